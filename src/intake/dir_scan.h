@@ -1,0 +1,28 @@
+// Collects the files below a folder, depth first.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace quenda {
+
+class cRecursiveDirScan {
+ public:
+  // Whether subfolders are scanned too.
+  bool recursive = true;
+
+  // Appends the full paths of the files in folder that match mask ("*" and
+  // "?" wildcards; "*.*" matches every name), then, when recursive, those of
+  // each subfolder in turn. Entries are taken in byte order of their names so
+  // loads are the same on every run. Links to folders are followed, but a
+  // folder that is its own ancestor is not entered again. A folder that
+  // cannot be listed adds nothing.
+  void Scan(const std::filesystem::path& folder, std::string_view mask,
+            std::vector<std::filesystem::path>& list) const;
+};
+
+// Whether name matches a Windows-style mask.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+}  // namespace quenda

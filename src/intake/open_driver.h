@@ -1,0 +1,33 @@
+// The open driver: expands a folder into the files below it, classes every
+// path and hands it to whoever fills the list.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+namespace quenda {
+
+class OpenTarget {
+ public:
+  virtual ~OpenTarget() = default;
+  virtual bool IsPathListed(const std::filesystem::path& path) = 0;
+  virtual void AddFileRow(const std::filesystem::path& path) = 0;
+  virtual void LoadPlaylist(const std::filesystem::path& path) = 0;
+  virtual void LoadTabText(const std::filesystem::path& path) = 0;
+  // Called after each path has been handled, with how many of how many;
+  // returning false stops the load (rows added so far stay).
+  virtual bool Progress(std::size_t done, std::size_t total) {
+    (void)done;
+    (void)total;
+    return true;
+  }
+};
+
+// Opens one path as the open dialog, the folder picker or a drop hands it
+// over. A folder is scanned (its subfolders too when recursive); SPC files are
+// added unless listed, playlists and tab-separated text go to their imports,
+// everything else is passed over. Exceptions of the imports pass through.
+// Returns false when the target stopped the load.
+bool OpenPath(const std::filesystem::path& path, OpenTarget& target, bool recursive = true);
+
+}  // namespace quenda

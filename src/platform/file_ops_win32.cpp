@@ -1,0 +1,154 @@
+// File access on Windows: wide-character paths, a flush to the disk before
+// the replacing move.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+
+#include "tags/byte_io.h"
+
+namespace quenda {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HandleSource : public ByteSource {
+ public:
+  explicit HandleSource(HANDLE h) : handle_(h) {}
+  ~HandleSource() override { CloseHandle(handle_); }
+  HandleSource(const HandleSource&) = delete;
+  HandleSource& operator=(const HandleSource&) = delete;
+
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      OVERLAPPED ov = {};
+      const std::uint64_t at = offset + done;
+      ov.Offset = static_cast<DWORD>(at);
+      ov.OffsetHigh = static_cast<DWORD>(at >> 32);
+      DWORD got = 0;
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(out.size() - done, 1u << 30));
+      if (!ReadFile(handle_, out.data() + done, want, &got, &ov) || got == 0) break;
+      done += got;
+    }
+    return done;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+HANDLE OpenRead(const fs::path& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+class HandleTempFile : public TempFile {
+ public:
+  HandleTempFile(HANDLE h, fs::path path) : handle_(h), path_(std::move(path)) {}
+  ~HandleTempFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  HandleTempFile(const HandleTempFile&) = delete;
+  HandleTempFile& operator=(const HandleTempFile&) = delete;
+
+  const fs::path& path() const override { return path_; }
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      DWORD wrote = 0;
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+      if (!WriteFile(handle_, bytes.data() + done, want, &wrote, nullptr) || wrote == 0)
+        return false;
+      done += wrote;
+    }
+    return true;
+  }
+  bool FlushAndClose() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return false;
+    const bool flushed = FlushFileBuffers(handle_) != 0;
+    const bool closed = CloseHandle(handle_) != 0;
+    handle_ = INVALID_HANDLE_VALUE;
+    return flushed && closed;
+  }
+
+ private:
+  HANDLE handle_;
+  fs::path path_;
+};
+
+class Win32FileOps : public FileOps {
+ public:
+  bool ResolveLinks(const fs::path& path, fs::path& target) override {
+    std::error_code ec;
+    target = fs::canonical(path, ec);
+    return !ec;
+  }
+
+  bool IsWritable(const fs::path& path) override {
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+  }
+
+  bool ReadPrefix(const fs::path& path, std::size_t limit, std::vector<std::uint8_t>& out) override {
+    const HANDLE h = OpenRead(path);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    HandleSource source(h);
+    out.assign(limit, 0);
+    out.resize(source.ReadAt(0, out));
+    return true;
+  }
+
+  std::unique_ptr<TempFile> CreateTempBeside(const fs::path& target) override {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::minstd_rand random{std::random_device{}()};
+    const std::wstring stem = target.filename().wstring().substr(0, 120) + L".quenda-";
+    for (int attempt = 0; attempt < 32; ++attempt) {
+      const fs::path candidate =
+          target.parent_path() /
+          (stem + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) +
+           L"-" + std::to_wstring(random()) + L".tmp");
+      const HANDLE h = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h != INVALID_HANDLE_VALUE) return std::make_unique<HandleTempFile>(h, candidate);
+      if (GetLastError() != ERROR_FILE_EXISTS) return nullptr;
+    }
+    return nullptr;
+  }
+
+  bool CopyPermissions(const fs::path& from, const fs::path& to) override {
+    // Windows keeps no permission bits beyond the read-only attribute, and a
+    // read-only file was refused before.
+    return GetFileAttributesW(from.c_str()) != INVALID_FILE_ATTRIBUTES &&
+           GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  bool Rename(const fs::path& from, const fs::path& to) override {
+    return MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+
+  bool Remove(const fs::path& path) override { return DeleteFileW(path.c_str()) != 0; }
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> OpenFileSource(const fs::path& path) {
+  const HANDLE h = OpenRead(path);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<HandleSource>(h);
+}
+
+FileOps& SystemFileOps() {
+  static Win32FileOps ops;
+  return ops;
+}
+
+}  // namespace quenda

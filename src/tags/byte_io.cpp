@@ -1,0 +1,26 @@
+#include "tags/byte_io.h"
+
+#include <algorithm>
+
+namespace quenda {
+
+std::size_t MemorySource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+  if (offset >= bytes_.size()) return 0;
+  const std::size_t n = std::min<std::size_t>(out.size(), bytes_.size() - offset);
+  std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), n, out.begin());
+  return n;
+}
+
+bool ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                 FileOps& ops) {
+  std::unique_ptr<TempFile> temp = ops.CreateTempBeside(target);
+  if (!temp) return false;
+  const std::filesystem::path tempPath = temp->path();
+  bool ok = temp->Write(bytes) && temp->FlushAndClose();
+  temp.reset();  // closed before it is renamed or removed (Windows needs that)
+  ok = ok && ops.CopyPermissions(target, tempPath) && ops.Rename(tempPath, target);
+  if (!ok) ops.Remove(tempPath);
+  return ok;
+}
+
+}  // namespace quenda

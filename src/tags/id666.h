@@ -1,0 +1,159 @@
+// The tag record of one SPC file: the ID666 tag of the 256-byte header and
+// the "xid6" chunk that may follow the 66048-byte sound image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "tags/byte_io.h"
+
+namespace quenda {
+
+// Size of the sound image; the xid6 chunk starts right after it.
+inline constexpr std::size_t kImageSize = 0x10200;
+// The signature every SPC file starts with, as written by the writer.
+inline constexpr char kSpcSignature[] = "SNES-SPC700 Sound File Data v0.30";
+inline constexpr std::size_t kSpcSignatureLength = 33;
+// The part of the signature that identifies an SPC file.
+inline constexpr std::size_t kSpcMagicLength = 11;
+
+// Number of entries of cID666::typeNames.
+inline constexpr int kTypeNameCount = 12;
+// Entries 0 to 8 are emulator names; 9 + tag format is the tag-format name.
+inline constexpr int kEmulatorNameCount = 9;
+inline constexpr int kTagFormatNameBase = 9;
+
+// A growable in-memory file with a position, so the writer's steps can seek
+// and write the way they would on a stream.
+class MemFile {
+ public:
+  explicit MemFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+  void Seek(std::size_t pos) { pos_ = pos; }
+  void Skip(std::size_t n) { pos_ += n; }
+  std::size_t Tell() const { return pos_; }
+  // Writes at the position, growing the file (zero-filled) as needed.
+  void Write(const void* data, std::size_t n);
+  void WriteByte(std::uint8_t b) { Write(&b, 1); }
+  void WriteZeros(std::size_t n);
+  void WriteLE(std::uint32_t value, std::size_t width);
+
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  std::vector<std::uint8_t> Release() { return std::move(bytes_); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t pos_ = 0;
+};
+
+class cID666 {
+ public:
+  cID666();
+
+  // Puts every field into its cleared state; typeNames stays.
+  void Reset();
+
+  // Splits a count of 1/64000-second ticks; every step truncates toward zero.
+  static void TicksToTime(double ticks, std::int32_t& hours, std::int32_t& minutes,
+                          std::int32_t& seconds, std::int32_t& milliseconds);
+
+  // Unsigned little-endian numbers at pos; the caller keeps pos + width in bounds.
+  static std::uint32_t GetLE16(const std::uint8_t* buf, std::size_t pos);
+  static std::uint32_t GetLE24(const std::uint8_t* buf, std::size_t pos);
+  static std::uint32_t GetLE32(const std::uint8_t* buf, std::size_t pos);
+
+  // Fills the record from the file at path. False when the file cannot be
+  // opened; the record is then left as it was.
+  bool ReadTag(const std::filesystem::path& path);
+  // The same from any byte source (memory, a fuzzer's input).
+  void ReadTag(ByteSource& source, const std::filesystem::path& path);
+  // True when the source has the signature and an ID666 tag.
+  bool ReadID666(ByteSource& source);
+  // True when an xid6 chunk was found.
+  bool ReadXID6(ByteSource& source);
+
+  // Writes the record into the SPC file at path. The new file is built whole
+  // in memory and replaces the original atomically; on any failure (the file
+  // cannot be read, is not an SPC file, or the replacement fails) false is
+  // returned and the original is left byte for byte. A symbolic link is
+  // written through to its target.
+  bool WriteTag(const std::filesystem::path& path) const;
+  bool WriteTag(const std::filesystem::path& path, FileOps& ops) const;
+
+  // The bytes WriteTag would store, given the original file's bytes (only the
+  // first 66048 are used). Never fails.
+  std::vector<std::uint8_t> BuildFile(std::span<const std::uint8_t> original) const;
+
+  // The original's first 66048 bytes, zero-padded when it is shorter.
+  static std::vector<std::uint8_t> TruncateToImage(std::span<const std::uint8_t> original);
+  void WriteHeader(MemFile& file) const;
+  void WriteID666(MemFile& file) const;
+  void WriteXID6(MemFile& file) const;
+  // One sub-chunk each; total grows by the bytes written, padding included.
+  static void WriteXID6Text(MemFile& file, std::uint8_t id, const char* text, std::uint32_t count,
+                            std::uint32_t& total);
+  static void WriteXID6Integer(MemFile& file, std::uint8_t id, std::int32_t value,
+                               std::uint32_t size, std::uint32_t& total);
+  static void WriteXID6Data(MemFile& file, std::uint8_t id, std::int32_t value,
+                            std::uint32_t size, std::uint32_t& total);
+  static void PadXID6(MemFile& file, std::uint32_t& total);
+
+  // The name for an emulator code or for 9 + a tag format; nullptr outside
+  // the table.
+  const char* TypeName(std::int32_t index) const;
+
+  const char* typeNames[kTypeNameCount];
+
+  std::int32_t id666_tagformat;  // 0 text, 1 binary, 2 no ID666 tag, -1 not determined
+  char header[34];
+  bool id666_exists;
+  bool xid6_exists;
+  std::int32_t version_minor;
+  char id666_songtitle[33];
+  char id666_gametitle[33];
+  char id666_dumper[17];
+  char id666_comment[33];
+  std::int32_t id666_dumpdate_y;
+  std::int32_t id666_dumpdate_m;
+  std::int32_t id666_dumpdate_d;
+  std::int32_t id666_songtime;    // seconds
+  std::int32_t id666_fadelength;  // milliseconds
+  char id666_artist[33];
+  std::int32_t id666_channeldis;
+  std::int32_t id666_emulator;
+  char xid6_songtitle[260];
+  std::int32_t xid6_songtitle_len;
+  char xid6_gametitle[260];
+  std::int32_t xid6_gametitle_len;
+  char xid6_artist[260];
+  std::int32_t xid6_artist_len;
+  char xid6_dumper[260];
+  std::int32_t xid6_dumper_len;
+  std::int32_t xid6_dumpdate_y;
+  std::int32_t xid6_dumpdate_m;
+  std::int32_t xid6_dumpdate_d;
+  std::int32_t xid6_emulator;
+  char xid6_comment[260];
+  std::int32_t xid6_comment_len;
+  char xid6_osttitle[260];
+  std::int32_t xid6_osttitle_len;
+  std::int32_t xid6_ostdisc;
+  std::int32_t xid6_osttrack;
+  char xid6_osttrack_opt[2];
+  char xid6_publisher[258];
+  std::int32_t xid6_publisher_len;
+  std::int32_t xid6_copyrightyear;
+  std::int32_t xid6_introduction_len;  // ticks of 1/64000 s
+  std::int32_t xid6_loop_len;
+  std::int32_t xid6_end_len;
+  std::int32_t xid6_fade_len;
+  std::int32_t xid6_channeldis;  // bit n set: voice n muted
+  std::int32_t xid6_loopcount;
+  std::int32_t xid6_amp;
+  std::filesystem::path filePath;
+};
+
+}  // namespace quenda

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "spc_image.h"
+#include "tags/id666.h"
+
+namespace quenda {
+namespace {
+
+using test::Bytes;
+using test::SpcImage;
+
+constexpr std::size_t kTail = 0x10200;
+
+// The file the writer should leave for an original: the image with the tag
+// area cleared and the given header marks, nothing after the image.
+Bytes ExpectedBase(const Bytes& original, bool id666) {
+  Bytes out = original;
+  out.resize(kTail, 0);
+  std::memcpy(out.data(), "SNES-SPC700 Sound File Data v0.30", 33);
+  out[0x21] = 0x1A;
+  out[0x22] = 0x1A;
+  out[0x23] = id666 ? 0x1A : 0x1B;
+  out[0x24] = 0x1E;
+  std::fill(out.begin() + 0x2C, out.begin() + 0x100, 0);
+  return out;
+}
+
+void Put(Bytes& b, std::size_t at, std::string_view text) {
+  std::memcpy(b.data() + at, text.data(), text.size());
+}
+
+void Put(Bytes& b, std::size_t at, std::initializer_list<std::uint8_t> bytes) {
+  std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+Bytes Build(const cID666& rec, const Bytes& original) { return rec.BuildFile(original); }
+
+cID666 Reread(const Bytes& bytes) {
+  cID666 rec;
+  MemorySource source(bytes);
+  rec.ReadTag(source, "x.spc");
+  return rec;
+}
+
+void SetText(char* dest, const char* text) { std::strcpy(dest, text); }
+
+cID666 FullId666(int format) {
+  cID666 rec;
+  rec.id666_exists = true;
+  rec.id666_tagformat = format;
+  SetText(rec.id666_songtitle, "Song");
+  SetText(rec.id666_gametitle, "Game");
+  SetText(rec.id666_dumper, "Dumper");
+  SetText(rec.id666_comment, "Comment");
+  SetText(rec.id666_artist, "Artist");
+  rec.id666_dumpdate_y = 2019;
+  rec.id666_dumpdate_m = 5;
+  rec.id666_dumpdate_d = 11;
+  rec.id666_songtime = 300;
+  rec.id666_fadelength = 10000;
+  rec.id666_emulator = 2;
+  rec.id666_channeldis = 0x55;  // never written
+  rec.version_minor = 10;       // never written
+  return rec;
+}
+
+TEST(TagWriter, TextLayoutGolden) {
+  const Bytes original = SpcImage().bytes;
+  Bytes expected = ExpectedBase(original, true);
+  Put(expected, 0x2E, "Song");
+  Put(expected, 0x4E, "Game");
+  Put(expected, 0x6E, "Dumper");
+  Put(expected, 0x7E, "Comment");
+  Put(expected, 0x9E, "05/11/2019");
+  Put(expected, 0xA9, "300");
+  Put(expected, 0xAC, "10000");
+  Put(expected, 0xB1, "Artist");
+  expected[0xD2] = '2';
+  EXPECT_EQ(Build(FullId666(0), original), expected);
+}
+
+TEST(TagWriter, BinaryLayoutGolden) {
+  const Bytes original = SpcImage().bytes;
+  Bytes expected = ExpectedBase(original, true);
+  Put(expected, 0x2E, "Song");
+  Put(expected, 0x4E, "Game");
+  Put(expected, 0x6E, "Dumper");
+  Put(expected, 0x7E, "Comment");
+  Put(expected, 0x9E, {11, 5, 0xE3, 0x07});
+  Put(expected, 0xA9, {0x2C, 0x01, 0x00});
+  Put(expected, 0xAC, {0x10, 0x27, 0x00, 0x00});
+  Put(expected, 0xB0, "Artist");
+  expected[0xD1] = 2;
+  for (int format : {1, 2, -1}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(Build(FullId666(format), original), expected);
+  }
+}
+
+TEST(TagWriter, TextLayoutNumbers) {
+  struct Case {
+    const char* label;
+    int songtime, fade, emulator;
+    Bytes at_a9;  // 0xA9..0xB0
+    std::uint8_t at_d2;
+  } cases[] = {
+      {"short song time", 5, 10000, 0, {'5', 0, 0, '1', '0', '0', '0', '0'}, '0'},
+      {"long song time keeps 3 digits", 1234, 123456, 8, {'1', '2', '3', '1', '2', '3', '4', '5'},
+       '8'},
+      {"absent values stay zero", -1, -1, -1, {0, 0, 0, 0, 0, 0, 0, 0}, 0x2F},
+      {"zero is a value", 0, 0, 1, {'0', 0, 0, '0', 0, 0, 0, 0}, '1'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    cID666 rec = FullId666(0);
+    rec.id666_songtime = c.songtime;
+    rec.id666_fadelength = c.fade;
+    rec.id666_emulator = c.emulator;
+    const Bytes out = Build(rec, SpcImage().bytes);
+    EXPECT_EQ(Bytes(out.begin() + 0xA9, out.begin() + 0xB1), c.at_a9);
+    EXPECT_EQ(out[0xD2], c.at_d2);
+  }
+}
+
+TEST(TagWriter, AbsentDateIsSkipped) {
+  for (int format : {0, 1}) {
+    SCOPED_TRACE(format);
+    cID666 rec = FullId666(format);
+    rec.id666_dumpdate_y = -1;
+    const Bytes out = Build(rec, SpcImage().bytes);
+    EXPECT_EQ(Bytes(out.begin() + 0x9E, out.begin() + 0xA9), Bytes(11, 0));
+  }
+  // Only the year decides: day and month are written as they stand.
+  cID666 rec = FullId666(1);
+  rec.id666_dumpdate_m = -1;
+  const Bytes out = Build(rec, SpcImage().bytes);
+  EXPECT_EQ(out[0x9E], 11);
+  EXPECT_EQ(out[0x9F], 0xFF);
+}
+
+TEST(TagWriter, BinaryEmulatorAbsentIsFF) {
+  cID666 rec = FullId666(1);
+  rec.id666_emulator = -1;
+  EXPECT_EQ(Build(rec, SpcImage().bytes)[0xD1], 0xFF);
+}
+
+TEST(TagWriter, TextLayoutReadsBackAsBinaryWhenItLooksBinary) {
+  cID666 rec = FullId666(0);
+  rec.id666_dumpdate_y = -1;
+  rec.id666_songtime = 99;
+  rec.id666_fadelength = 999;
+  rec.id666_emulator = -1;
+  EXPECT_EQ(Reread(Build(rec, SpcImage().bytes)).id666_tagformat, 1);
+  rec.id666_emulator = 0;
+  EXPECT_EQ(Reread(Build(rec, SpcImage().bytes)).id666_tagformat, 0);
+}
+
+TEST(TagWriter, NoId666ClearsTheTagArea) {
+  SpcImage original;
+  original.Text(0x2E, "Old title", 32).Text(0xB1, "Old artist", 32);
+  cID666 rec = FullId666(0);
+  rec.id666_exists = false;
+  const Bytes out = Build(rec, original.bytes);
+  EXPECT_EQ(out, ExpectedBase(original.bytes, false));
+  EXPECT_FALSE(Reread(out).id666_exists);
+}
+
+TEST(TagWriter, ImageIsKeptAndTailDropped) {
+  struct Case {
+    const char* label;
+    std::size_t size;
+  } cases[] = {{"longer file with old data", 70000}, {"exactly the image", kTail},
+               {"shorter file", 60000}, {"tiny file", 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SpcImage original;
+    original.Xid6(test::Xid6Text(1, "old"));
+    original.Resize(c.size);
+    cID666 rec;
+    const Bytes out = Build(rec, original.bytes);
+    ASSERT_EQ(out.size(), kTail);
+    Bytes expected = original.bytes;
+    expected.resize(kTail, 0);  // shorter files are padded with zeros
+    expected = ExpectedBase(expected, false);
+    EXPECT_EQ(out, expected);
+    if (c.size >= kTail) {
+      for (std::size_t i = 0x25; i < 0x2C; ++i) EXPECT_EQ(out[i], test::PatternByte(i));
+      EXPECT_EQ(out[0x100], test::PatternByte(0x100));
+      EXPECT_EQ(out[0x101FF], test::PatternByte(0x101FF));
+    }
+  }
+}
+
+Bytes Chunk(std::initializer_list<Bytes> items) {
+  Bytes body = test::Concat(items);
+  Bytes out = {'x', 'i', 'd', '6'};
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(body.size() >> (8 * i)));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+Bytes TailOf(const Bytes& file) { return Bytes(file.begin() + kTail, file.end()); }
+
+TEST(Xid6Writer, TextItems) {
+  cID666 rec;
+  rec.xid6_exists = true;
+  SetText(rec.xid6_songtitle, "abc");
+  rec.xid6_songtitle_len = 3;
+  EXPECT_EQ(TailOf(Build(rec, SpcImage().bytes)),
+            (Bytes{'x', 'i', 'd', '6', 8, 0, 0, 0, 1, 1, 4, 0, 'a', 'b', 'c', 0}));
+  SetText(rec.xid6_songtitle, "abcd");
+  rec.xid6_songtitle_len = 4;
+  EXPECT_EQ(TailOf(Build(rec, SpcImage().bytes)),
+            (Bytes{'x', 'i', 'd', '6', 12, 0, 0, 0, 1, 1, 5, 0, 'a', 'b', 'c', 'd', 0, 0, 0, 0}));
+}
+
+TEST(Xid6Writer, EmptyChunk) {
+  cID666 rec;
+  rec.xid6_exists = true;
+  rec.xid6_loopcount = 0;  // not written: only from 1 up
+  rec.xid6_ostdisc = 0;
+  EXPECT_EQ(TailOf(Build(rec, SpcImage().bytes)), (Bytes{'x', 'i', 'd', '6', 0, 0, 0, 0}));
+}
+
+TEST(Xid6Writer, ZeroValuesThatAreWritten) {
+  cID666 rec;
+  rec.xid6_exists = true;
+  rec.xid6_emulator = 0;
+  rec.xid6_fade_len = 0;
+  rec.xid6_channeldis = 0;
+  EXPECT_EQ(TailOf(Build(rec, SpcImage().bytes)),
+            Chunk({{6, 0, 0, 0}, {0x33, 4, 4, 0, 0, 0, 0, 0}, {0x34, 0, 0, 0}}));
+}
+
+TEST(Xid6Writer, EveryItemInOrder) {
+  cID666 rec;
+  rec.xid6_exists = true;
+  auto text = [](char* buf, std::int32_t& len, const char* value) {
+    std::strcpy(buf, value);
+    len = static_cast<std::int32_t>(std::strlen(value));
+  };
+  text(rec.xid6_publisher, rec.xid6_publisher_len, "Pub");
+  text(rec.xid6_osttitle, rec.xid6_osttitle_len, "OST");
+  text(rec.xid6_comment, rec.xid6_comment_len, "C");
+  text(rec.xid6_dumper, rec.xid6_dumper_len, "Du");
+  text(rec.xid6_artist, rec.xid6_artist_len, "Ar");
+  text(rec.xid6_gametitle, rec.xid6_gametitle_len, "Ga");
+  text(rec.xid6_songtitle, rec.xid6_songtitle_len, "So");
+  rec.xid6_dumpdate_y = 2019;
+  rec.xid6_dumpdate_m = 5;
+  rec.xid6_dumpdate_d = 11;
+  rec.xid6_emulator = 2;
+  rec.xid6_ostdisc = 1;
+  rec.xid6_osttrack = 3;
+  rec.xid6_osttrack_opt[0] = 'a';
+  rec.xid6_copyrightyear = 1995;
+  rec.xid6_introduction_len = 0x01020304;
+  rec.xid6_loop_len = 2;
+  rec.xid6_end_len = 3;
+  rec.xid6_fade_len = 4;
+  rec.xid6_channeldis = 0x81;
+  rec.xid6_loopcount = 2;
+  rec.xid6_amp = 0x10000;
+  const Bytes expected = Chunk({
+      {1, 1, 3, 0, 'S', 'o', 0, 0},
+      {2, 1, 3, 0, 'G', 'a', 0, 0},
+      {3, 1, 3, 0, 'A', 'r', 0, 0},
+      {4, 1, 3, 0, 'D', 'u', 0, 0},
+      {5, 4, 4, 0, 0x0B, 0x05, 0xE3, 0x07},
+      {6, 0, 2, 0},
+      {7, 1, 2, 0, 'C', 0, 0, 0},
+      {0x10, 1, 4, 0, 'O', 'S', 'T', 0},
+      {0x11, 0, 1, 0},
+      {0x12, 0, 'a', 3},
+      {0x13, 1, 4, 0, 'P', 'u', 'b', 0},
+      {0x14, 0, 0xCB, 0x07},
+      {0x30, 4, 4, 0, 4, 3, 2, 1},
+      {0x31, 4, 4, 0, 2, 0, 0, 0},
+      {0x32, 4, 4, 0, 3, 0, 0, 0},
+      {0x33, 4, 4, 0, 4, 0, 0, 0},
+      {0x34, 0, 0x81, 0},
+      {0x35, 0, 2, 0},
+      {0x36, 4, 4, 0, 0, 0, 1, 0},
+  });
+  const Bytes out = Build(rec, SpcImage().bytes);
+  EXPECT_EQ(TailOf(out), expected);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + kTail), ExpectedBase(SpcImage().bytes, false));
+}
+
+TEST(Xid6Writer, TrackSuffixIsAnUnsignedByte) {
+  cID666 rec;
+  rec.xid6_exists = true;
+  rec.xid6_osttrack = 3;
+  rec.xid6_osttrack_opt[0] = static_cast<char>(0xB1);
+  EXPECT_EQ(TailOf(Build(rec, SpcImage().bytes)), Chunk({{0x12, 0, 0xB1, 3}}));
+  cID666 back = Reread(Build(rec, SpcImage().bytes));
+  EXPECT_EQ(back.xid6_osttrack, 3);
+  EXPECT_EQ(static_cast<std::uint8_t>(back.xid6_osttrack_opt[0]), 0xB1);
+}
+
+TEST(Xid6Writer, LongestTextAndOverlongLength) {
+  cID666 rec;
+  rec.xid6_exists = true;
+  std::memset(rec.xid6_comment, 'c', 255);
+  rec.xid6_comment_len = 255;
+  Bytes out = TailOf(Build(rec, SpcImage().bytes));
+  ASSERT_EQ(out.size(), 8u + 4 + 256);
+  EXPECT_EQ(out[10], 0x00);  // count 256 = 0x0100
+  EXPECT_EQ(out[11], 0x01);
+  EXPECT_EQ(out.back(), 0);
+  // A length beyond the format's limit is held to it; nothing past the
+  // record's buffer is read.
+  rec.xid6_comment_len = 100000;
+  EXPECT_EQ(TailOf(Build(rec, SpcImage().bytes)), out);
+}
+
+TEST(TagRoundTrip, ReadWriteRead) {
+  SpcImage original;
+  original.Text(0x2E, "Song", 32)
+      .Text(0x4E, "Game", 32)
+      .Text(0x6E, "Dumper", 16)
+      .Text(0x7E, "Comment", 32)
+      .Text(0x9E, "05/11/2019", 11)
+      .Text(0xA9, "180", 3)
+      .Text(0xAC, "10000", 5)
+      .Text(0xB1, "Artist", 32)
+      .Byte(0xD2, '1')
+      .Xid6(test::Concat({test::Xid6Text(1, "T"), test::Xid6Int(0x05, 2019u << 16 | 5 << 8 | 11),
+                          test::Xid6Data(0x12, 0x0261), test::Xid6Int(0x33, 64000)}));
+  const cID666 first = Reread(original.bytes);
+  cID666 second = Reread(first.BuildFile(original.bytes));
+  EXPECT_STREQ(second.id666_songtitle, "Song");
+  EXPECT_STREQ(second.id666_artist, "Artist");
+  EXPECT_EQ(second.id666_tagformat, 0);
+  EXPECT_EQ(second.id666_dumpdate_y, 2019);
+  EXPECT_EQ(second.id666_songtime, 180);
+  EXPECT_EQ(second.id666_fadelength, 10000);
+  EXPECT_EQ(second.id666_emulator, 1);
+  EXPECT_STREQ(second.xid6_songtitle, "T");
+  EXPECT_EQ(second.xid6_dumpdate_m, 5);
+  EXPECT_EQ(second.xid6_osttrack, 2);
+  EXPECT_STREQ(second.xid6_osttrack_opt, "a");
+  EXPECT_EQ(second.xid6_fade_len, 64000);
+}
+
+}  // namespace
+}  // namespace quenda

@@ -1,0 +1,228 @@
+// Writing never loses a file: every failure leaves the original byte for
+// byte and no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "spc_image.h"
+#include "tags/id666.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace quenda {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::SpcImage;
+
+enum class Step {
+  None,
+  ResolveLinks,
+  IsWritable,
+  ReadPrefix,
+  CreateTemp,
+  Write,
+  Flush,
+  CopyPermissions,
+  Rename,
+};
+
+class FailingTemp : public TempFile {
+ public:
+  FailingTemp(std::unique_ptr<TempFile> inner, Step fail) : inner_(std::move(inner)), fail_(fail) {}
+  const fs::path& path() const override { return inner_->path(); }
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    if (fail_ == Step::Write) {
+      // A partial write, as a full disk would leave it.
+      inner_->Write(bytes.first(bytes.size() / 2));
+      return false;
+    }
+    return inner_->Write(bytes);
+  }
+  bool FlushAndClose() override {
+    const bool ok = inner_->FlushAndClose();
+    return ok && fail_ != Step::Flush;
+  }
+
+ private:
+  std::unique_ptr<TempFile> inner_;
+  Step fail_;
+};
+
+// The real file system, failing at one chosen step.
+class FailingOps : public FileOps {
+ public:
+  explicit FailingOps(Step fail) : fail_(fail) {}
+  bool ResolveLinks(const fs::path& p, fs::path& t) override {
+    return fail_ != Step::ResolveLinks && real_.ResolveLinks(p, t);
+  }
+  bool IsWritable(const fs::path& p) override {
+    return fail_ != Step::IsWritable && real_.IsWritable(p);
+  }
+  bool ReadPrefix(const fs::path& p, std::size_t n, std::vector<std::uint8_t>& out) override {
+    return fail_ != Step::ReadPrefix && real_.ReadPrefix(p, n, out);
+  }
+  std::unique_ptr<TempFile> CreateTempBeside(const fs::path& target) override {
+    if (fail_ == Step::CreateTemp) return nullptr;
+    auto inner = real_.CreateTempBeside(target);
+    if (!inner) return nullptr;
+    return std::make_unique<FailingTemp>(std::move(inner), fail_);
+  }
+  bool CopyPermissions(const fs::path& from, const fs::path& to) override {
+    return fail_ != Step::CopyPermissions && real_.CopyPermissions(from, to);
+  }
+  bool Rename(const fs::path& from, const fs::path& to) override {
+    return fail_ != Step::Rename && real_.Rename(from, to);
+  }
+  bool Remove(const fs::path& p) override { return real_.Remove(p); }
+
+ private:
+  Step fail_;
+  FileOps& real_ = SystemFileOps();
+};
+
+cID666 TitleRecord() {
+  cID666 rec;
+  rec.id666_exists = true;
+  rec.id666_tagformat = 0;
+  std::strcpy(rec.id666_songtitle, "New title");
+  rec.xid6_exists = true;
+  std::strcpy(rec.xid6_songtitle, "abc");
+  rec.xid6_songtitle_len = 3;
+  return rec;
+}
+
+Bytes OriginalFile() {
+  return SpcImage().Text(0x2E, "Old title", 32).Xid6(test::Xid6Text(1, "old")).bytes;
+}
+
+TEST(SafeWrite, SuccessReplacesTheFileExactly) {
+  test::TempDir dir;
+  const Bytes original = OriginalFile();
+  const fs::path path = dir.Write("song.spc", original);
+  const cID666 rec = TitleRecord();
+  ASSERT_TRUE(rec.WriteTag(path));
+  EXPECT_EQ(test::ReadAll(path), rec.BuildFile(original));
+  EXPECT_EQ(test::ListFolder(dir.path()), std::vector<std::string>{"song.spc"});
+}
+
+TEST(SafeWrite, EveryFailingStepLeavesTheOriginal) {
+  const struct {
+    const char* label;
+    Step step;
+  } cases[] = {
+      {"links cannot be resolved", Step::ResolveLinks},
+      {"file not writable", Step::IsWritable},
+      {"file cannot be read", Step::ReadPrefix},
+      {"no temporary file", Step::CreateTemp},
+      {"write fails halfway", Step::Write},
+      {"flush fails", Step::Flush},
+      {"permissions cannot be set", Step::CopyPermissions},
+      {"rename refused", Step::Rename},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::TempDir dir;
+    const Bytes original = OriginalFile();
+    const fs::path path = dir.Write("song.spc", original);
+    FailingOps ops(c.step);
+    EXPECT_FALSE(TitleRecord().WriteTag(path, ops));
+    EXPECT_EQ(test::ReadAll(path), original);
+    EXPECT_EQ(test::ListFolder(dir.path()), std::vector<std::string>{"song.spc"});
+  }
+}
+
+TEST(SafeWrite, RefusesFilesThatAreNotSpc) {
+  const struct {
+    const char* label;
+    Bytes bytes;
+  } cases[] = {
+      {"text file", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}},
+      {"empty file", Bytes{}},
+      {"signature cut short", Bytes{'S', 'N', 'E', 'S', '-', 'S', 'P', 'C'}},
+      {"zip archive", Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::TempDir dir;
+    const fs::path path = dir.Write("song.spc", c.bytes);
+    EXPECT_FALSE(TitleRecord().WriteTag(path));
+    EXPECT_EQ(test::ReadAll(path), c.bytes);
+    EXPECT_EQ(test::ListFolder(dir.path()), std::vector<std::string>{"song.spc"});
+  }
+}
+
+TEST(SafeWrite, MissingFileOrFolder) {
+  test::TempDir dir;
+  EXPECT_FALSE(TitleRecord().WriteTag(dir.path() / "gone.spc"));
+  EXPECT_FALSE(fs::exists(dir.path() / "gone.spc"));
+  EXPECT_FALSE(TitleRecord().WriteTag(dir.path()));
+  // A path under a regular file can be neither read nor created.
+  const fs::path file = dir.Write("plain", "x");
+  EXPECT_FALSE(TitleRecord().WriteTag(file / "song.spc"));
+  EXPECT_EQ(test::ReadAll(file), Bytes{'x'});
+}
+
+#ifndef _WIN32
+TEST(SafeWrite, KeepsPermissionBits) {
+  test::TempDir dir;
+  const fs::path path = dir.Write("song.spc", OriginalFile());
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_TRUE(TitleRecord().WriteTag(path));
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(SafeWrite, WritesThroughASymbolicLink) {
+  test::TempDir dir;
+  const Bytes original = OriginalFile();
+  const fs::path target = dir.Write("real/song.spc", original);
+  fs::create_directory(dir.path() / "links");
+  const fs::path link = dir.path() / "links" / "song.spc";
+  fs::create_symlink(fs::path("..") / "real" / "song.spc", link);
+
+  const cID666 rec = TitleRecord();
+  ASSERT_TRUE(rec.WriteTag(link));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(test::ReadAll(target), rec.BuildFile(original));
+  EXPECT_EQ(test::ListFolder(dir.path() / "links"), std::vector<std::string>{"song.spc"});
+  EXPECT_EQ(test::ListFolder(dir.path() / "real"), std::vector<std::string>{"song.spc"});
+}
+
+TEST(SafeWrite, NoDescriptorsLeft) {
+  // With the descriptor limit at the number already open, neither the file
+  // nor a temporary file can be opened; run it in a child so the test
+  // process keeps its limit.
+  test::TempDir dir;
+  const Bytes original = OriginalFile();
+  const fs::path path = dir.Write("song.spc", original);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int lowestFree = 0;
+    while (::fcntl(lowestFree, F_GETFD) != -1) ++lowestFree;
+    struct rlimit lim = {static_cast<rlim_t>(lowestFree), static_cast<rlim_t>(lowestFree)};
+    ::setrlimit(RLIMIT_NOFILE, &lim);
+    const bool wrote = TitleRecord().WriteTag(path);
+    ::_exit(wrote ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(test::ReadAll(path), original);
+  EXPECT_EQ(test::ListFolder(dir.path()), std::vector<std::string>{"song.spc"});
+}
+#endif
+
+}  // namespace
+}  // namespace quenda

@@ -1,0 +1,152 @@
+#include "spc_image.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace quenda::test {
+
+namespace fs = std::filesystem;
+
+std::uint8_t PatternByte(std::size_t offset) {
+  return static_cast<std::uint8_t>((offset * 7 + 3) ^ (offset >> 8));
+}
+
+SpcImage::SpcImage() : bytes(0x10200) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = PatternByte(i);
+  const char sig[] = "SNES-SPC700 Sound File Data v0.30";
+  std::memcpy(bytes.data(), sig, 33);
+  bytes[0x21] = 0x1A;
+  bytes[0x22] = 0x1A;
+  bytes[0x23] = 0x1A;
+  bytes[0x24] = 30;
+  std::fill(bytes.begin() + 0x2C, bytes.begin() + 0x100, 0);
+}
+
+SpcImage& SpcImage::Text(std::size_t offset, std::string_view text, std::size_t width) {
+  if (bytes.size() < offset + width) bytes.resize(offset + width);
+  for (std::size_t i = 0; i < width; ++i)
+    bytes[offset + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
+  return *this;
+}
+
+SpcImage& SpcImage::Byte(std::size_t offset, std::uint8_t value) {
+  if (bytes.size() <= offset) bytes.resize(offset + 1);
+  bytes[offset] = value;
+  return *this;
+}
+
+SpcImage& SpcImage::LE(std::size_t offset, std::uint32_t value, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) Byte(offset + i, static_cast<std::uint8_t>(value >> (8 * i)));
+  return *this;
+}
+
+SpcImage& SpcImage::Xid6(const Bytes& body, std::size_t gap) {
+  bytes.resize(0x10200 + gap, 0);
+  Bytes head = {'x', 'i', 'd', '6'};
+  for (int i = 0; i < 4; ++i) head.push_back(static_cast<std::uint8_t>(body.size() >> (8 * i)));
+  bytes.insert(bytes.end(), head.begin(), head.end());
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  return *this;
+}
+
+SpcImage& SpcImage::Append(const Bytes& tail) {
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  return *this;
+}
+
+SpcImage& SpcImage::Resize(std::size_t size) {
+  bytes.resize(size, 0);
+  return *this;
+}
+
+static void Pad(Bytes& b) {
+  while (b.size() % 4 != 0) b.push_back(0);
+}
+
+Bytes Xid6Text(std::uint8_t id, std::string_view text) {
+  const std::size_t count = text.size() + 1;
+  Bytes b = {id, 1, static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8)};
+  b.insert(b.end(), text.begin(), text.end());
+  b.push_back(0);
+  Pad(b);
+  return b;
+}
+
+Bytes Xid6Data(std::uint8_t id, std::uint16_t value) {
+  return {id, 0, static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+}
+
+Bytes Xid6Int(std::uint8_t id, std::uint32_t value) {
+  return {id,
+          4,
+          4,
+          0,
+          static_cast<std::uint8_t>(value),
+          static_cast<std::uint8_t>(value >> 8),
+          static_cast<std::uint8_t>(value >> 16),
+          static_cast<std::uint8_t>(value >> 24)};
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TempDir::TempDir() {
+  static std::atomic<unsigned> counter{0};
+  std::random_device rd;
+  const fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path p = base / ("quenda-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+    std::error_code ec;
+    if (fs::create_directory(p, ec)) {
+      path_ = p;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Tests may leave read-only folders behind; make them writable again first.
+  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::remove_all(path_, ec);
+}
+
+fs::path TempDir::Write(const fs::path& relative, const Bytes& bytes) const {
+  const fs::path p = path_ / relative;
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + p.string());
+  return p;
+}
+
+fs::path TempDir::Write(const fs::path& relative, std::string_view text) const {
+  return Write(relative, Bytes(text.begin(), text.end()));
+}
+
+Bytes ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> ListFolder(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace quenda::test
