@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test; then the same tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer (skip with QUENDA_NO_ASAN=1).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+bash scripts/build.sh default
+ctest --preset default -j "$(nproc)"
+
+if [ "${QUENDA_NO_ASAN:-0}" != 1 ]; then
+  bash scripts/build.sh asan
+  ctest --preset asan -j "$(nproc)"
+fi
