@@ -1,0 +1,164 @@
+#include "intake/dir_scan.h"
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace quenda {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Wildcard match with backtracking to the last "*"; linear in practice.
+// "?" stands for one character, so it takes a whole UTF-8 sequence.
+bool WildcardMatch(std::string_view name, std::string_view mask) {
+  std::size_t n = 0, m = 0;
+  std::size_t star = std::string_view::npos, star_n = 0;
+  const auto skip_char = [&](std::size_t i) {
+    ++i;
+    while (i < name.size() && IsContinuationByte(name[i])) ++i;
+    return i;
+  };
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      star_n = n;
+    } else if (m < mask.size() && mask[m] == '?') {
+      n = skip_char(n);
+      ++m;
+    } else if (m < mask.size() && AsciiLower(mask[m]) == AsciiLower(name[n])) {
+      ++n;
+      ++m;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      n = star_n = skip_char(star_n);
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+bool MatchesEverything(std::string_view mask) {
+  return mask == "*" || mask == "*.*";
+}
+
+bool NameMatches(const fs::path& entry, std::string_view mask) {
+  if (MatchesEverything(mask)) return true;
+  const std::u8string name = entry.filename().u8string();
+  return MatchesMask(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()),
+                     mask);
+}
+
+struct Folder {
+  fs::path path;
+  // The folder's path with every link resolved; two entries with the same
+  // one are the same folder. Empty when links are not followed for loops.
+  fs::path resolved;
+};
+
+class Scanner {
+ public:
+  Scanner(std::string_view mask, bool recursive, std::vector<fs::path>& list)
+      : mask_(mask), recursive_(recursive), list_(list) {}
+
+  void Run(const fs::path& folder) {
+    Folder root{folder, {}};
+    if (recursive_) {
+      std::error_code ec;
+      root.resolved = fs::canonical(folder, ec);
+      if (ec) root.resolved = folder;
+    }
+    Visit(root);
+  }
+
+ private:
+  void Visit(const Folder& folder) {
+    std::vector<fs::path> files;
+    std::vector<Folder> subfolders;
+    if (!List(folder, files, subfolders)) return;
+
+    list_.insert(list_.end(), std::make_move_iterator(files.begin()),
+                 std::make_move_iterator(files.end()));
+    if (!recursive_) return;
+
+    ancestors_.push_back(&folder.resolved);
+    for (const Folder& sub : subfolders) {
+      const bool loops = std::any_of(ancestors_.begin(), ancestors_.end(), [&](const fs::path* a) {
+        return a->native() == sub.resolved.native();
+      });
+      if (!loops) Visit(sub);
+    }
+    ancestors_.pop_back();
+  }
+
+  // Reads one folder, sorted by name. False when it cannot be listed to the
+  // end; a partial listing would be an arbitrary subset, so it is dropped.
+  bool List(const Folder& folder, std::vector<fs::path>& files, std::vector<Folder>& subfolders) {
+    std::error_code ec;
+    fs::directory_iterator it(folder.path, ec);
+    if (ec) return false;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      if (ec) return false;
+      const fs::directory_entry& entry = *it;
+      if (!NameMatches(entry.path(), mask_)) continue;
+      std::error_code type_ec;
+      // Follows links; a broken link is not a folder.
+      if (!entry.is_directory(type_ec)) {
+        files.push_back(entry.path());
+      } else if (recursive_) {
+        Folder sub{entry.path(), {}};
+        if (entry.symlink_status(type_ec).type() == fs::file_type::directory && !type_ec) {
+          // A plain subfolder resolves under its parent without asking the
+          // file system; only links (and junctions) need resolving.
+          sub.resolved = folder.resolved / entry.path().filename();
+        } else {
+          sub.resolved = fs::canonical(entry.path(), type_ec);
+          // Without its target the link cannot be proved not to loop.
+          if (type_ec) continue;
+        }
+        subfolders.push_back(std::move(sub));
+      }
+    }
+    if (ec) return false;
+
+    // All entries share the folder's prefix, so the whole paths compare as
+    // their names do: byte order on POSIX.
+    std::sort(files.begin(), files.end(),
+              [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
+    std::sort(subfolders.begin(), subfolders.end(),
+              [](const Folder& a, const Folder& b) { return a.path.native() < b.path.native(); });
+    return true;
+  }
+
+  std::string_view mask_;
+  bool recursive_;
+  std::vector<fs::path>& list_;
+  std::vector<const fs::path*> ancestors_;
+};
+
+}  // namespace
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+  // "*.*" takes names without a dot too, as on Windows.
+  if (MatchesEverything(mask)) return true;
+  return WildcardMatch(name, mask);
+}
+
+void cRecursiveDirScan::Scan(const fs::path& folder, std::string_view mask,
+                             std::vector<fs::path>& list) const {
+  Scanner(mask, recursive, list).Run(folder);
+}
+
+}  // namespace quenda
