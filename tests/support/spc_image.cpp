@@ -69,8 +69,12 @@ static void Pad(Bytes& b) {
 
 Bytes Xid6Text(std::uint8_t id, std::string_view text) {
   const std::size_t count = text.size() + 1;
-  Bytes b = {id, 1, static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8)};
-  b.insert(b.end(), text.begin(), text.end());
+  Bytes b;
+  b.reserve(4 + count + 3);
+  for (std::uint8_t v : {id, std::uint8_t{1}, static_cast<std::uint8_t>(count),
+                         static_cast<std::uint8_t>(count >> 8)})
+    b.push_back(v);
+  for (char c : text) b.push_back(static_cast<std::uint8_t>(c));
   b.push_back(0);
   Pad(b);
   return b;

@@ -1,0 +1,22 @@
+// A list row turned back into a tag record and written into its file.
+#pragma once
+
+#include "tags/byte_io.h"
+#include "tags/columns.h"
+#include "tags/id666.h"
+#include "text/codepage.h"
+
+namespace quenda {
+
+// Fills rec, which must be freshly cleared, from the texts of row. Texts are
+// encoded with cp and cut to their field on a character boundary; values
+// that do not convert leave their fields absent. A block counts as present
+// only when its marker column holds the presence marker, and the xid6 block
+// only when at least one of its columns holds something the file can store.
+void RowToRecord(const RowTexts& row, const CodePage& cp, cID666& rec);
+
+// Writes row into the file named by its full-path column. False when the
+// file could not be rewritten; the row is never touched.
+bool WriteRow(const RowTexts& row, const CodePage& cp, FileOps& ops = SystemFileOps());
+
+}  // namespace quenda

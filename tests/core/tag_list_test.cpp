@@ -1,0 +1,195 @@
+#include "tags/tag_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quenda {
+namespace {
+
+RowTexts RowFor(std::u16string_view path, std::u16string_view title = u"") {
+  RowTexts row;
+  row[kColFileName] = u"name";
+  row[kColId6SongTitle] = title;
+  row[kColFullPath] = path;
+  return row;
+}
+
+using TitleList = std::vector<std::u16string>;
+
+TitleList Titles(const TagList& list) {
+  TitleList out;
+  for (std::size_t i = 0; i < list.size(); ++i) out.push_back(list.row(i).texts[kColId6SongTitle]);
+  return out;
+}
+
+TEST(TagListTest, AppendedRowsAreUncheckedAndListedByExactPath) {
+  TagList list;
+  EXPECT_TRUE(list.empty());
+  EXPECT_FALSE(list.IsPathListed(u""));
+  EXPECT_EQ(list.Append(RowFor(u"/a/Song.spc", u"one")), 0u);
+  EXPECT_EQ(list.Append(RowFor(u"/a/other.spc", u"two")), 1u);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_FALSE(list.row(0).checked);
+  EXPECT_EQ(list.row(1).texts[kColId6SongTitle], u"two");
+
+  struct Case {
+    std::u16string_view path;
+    bool listed;
+  };
+  const Case cases[] = {{u"/a/Song.spc", true},
+                        {u"/a/other.spc", true},
+                        {u"/a/song.spc", false},
+                        {u"/a/Song.spc ", false},
+                        {u"/a/Song", false},
+                        {u"/a//Song.spc", false},
+                        {u"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(c.path)));
+    EXPECT_EQ(list.IsPathListed(c.path), c.listed);
+  }
+  EXPECT_THROW(list.row(2), std::out_of_range);
+}
+
+TEST(TagListTest, DuplicatePathStaysListedUntilItsLastRowGoes) {
+  TagList list;
+  list.Append(RowFor(u"/dup.spc", u"first"));
+  list.Append(RowFor(u"/other.spc", u"other"));
+  list.Append(RowFor(u"/dup.spc", u"second"));
+  const std::size_t first[] = {0};
+  list.RemoveRows(first);
+  EXPECT_TRUE(list.IsPathListed(u"/dup.spc"));
+  EXPECT_EQ(Titles(list), (TitleList{u"other", u"second"}));
+  const std::size_t second[] = {1};
+  list.RemoveRows(second);
+  EXPECT_FALSE(list.IsPathListed(u"/dup.spc"));
+  EXPECT_TRUE(list.IsPathListed(u"/other.spc"));
+}
+
+TEST(TagListTest, RemoveRowsTakesAnyOrderAndKeepsTheRestInOrder) {
+  struct Case {
+    const char* label;
+    std::vector<std::size_t> indices;
+    TitleList left;
+  };
+  const Case cases[] = {
+      {"sorted", {1, 3}, {u"0", u"2", u"4"}},
+      {"unsorted", {3, 0, 4}, {u"1", u"2"}},
+      {"repeated", {2, 2, 2}, {u"0", u"1", u"3", u"4"}},
+      {"past the end ignored", {4, 5, 100}, {u"0", u"1", u"2", u"3"}},
+      {"nothing", {}, {u"0", u"1", u"2", u"3", u"4"}},
+      {"everything", {4, 3, 2, 1, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TagList list;
+    for (char16_t i = u'0'; i < u'5'; ++i) {
+      const std::u16string n(1, i);
+      list.Append(RowFor(u"/" + n, n));
+      list.SetChecked(list.size() - 1, i == u'1' || i == u'3');
+    }
+    list.RemoveRows(c.indices);
+    EXPECT_EQ(Titles(list), c.left);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::u16string& title = list.row(i).texts[kColId6SongTitle];
+      EXPECT_EQ(list.row(i).checked, title == u"1" || title == u"3") << "checks travel with rows";
+      EXPECT_EQ(list.row(i).texts[kColFullPath], u"/" + title);
+    }
+    for (char16_t i = u'0'; i < u'5'; ++i) {
+      const std::u16string n(1, i);
+      const bool kept = std::find(c.left.begin(), c.left.end(), n) != c.left.end();
+      EXPECT_EQ(list.IsPathListed(u"/" + n), kept) << "path /" << static_cast<char>(i);
+    }
+  }
+}
+
+TEST(TagListTest, SetTextOnThePathColumnMovesTheIndexEntry) {
+  TagList list;
+  list.Append(RowFor(u"/old.spc"));
+  list.Append(RowFor(u"/same.spc"));
+  list.Append(RowFor(u"/same.spc"));
+
+  list.SetText(0, kColFullPath, u"/new.spc");
+  EXPECT_FALSE(list.IsPathListed(u"/old.spc"));
+  EXPECT_TRUE(list.IsPathListed(u"/new.spc"));
+  EXPECT_EQ(list.row(0).texts[kColFullPath], u"/new.spc");
+
+  // Setting the text it already has changes nothing.
+  list.SetText(0, kColFullPath, u"/new.spc");
+  const std::size_t first[] = {0};
+  list.RemoveRows(first);
+  EXPECT_FALSE(list.IsPathListed(u"/new.spc"));
+
+  // One of two rows with the same path moves away; the other keeps it listed.
+  list.SetText(0, kColFullPath, u"/moved.spc");
+  EXPECT_TRUE(list.IsPathListed(u"/same.spc"));
+  EXPECT_TRUE(list.IsPathListed(u"/moved.spc"));
+
+  // Other columns leave the index alone.
+  list.SetText(1, kColId6SongTitle, u"/same.spc2");
+  list.SetText(1, kColFileName, u"/x.spc");
+  EXPECT_TRUE(list.IsPathListed(u"/same.spc"));
+  EXPECT_FALSE(list.IsPathListed(u"/x.spc"));
+  EXPECT_EQ(list.row(1).texts[kColId6SongTitle], u"/same.spc2");
+
+  EXPECT_THROW(list.SetText(5, kColFullPath, u"/z"), std::out_of_range);
+  EXPECT_THROW(list.SetText(0, kColumnCount, u"/z"), std::out_of_range);
+  EXPECT_FALSE(list.IsPathListed(u"/z"));
+}
+
+TEST(TagListTest, ClearForgetsRowsAndPaths) {
+  TagList list;
+  list.Append(RowFor(u"/a.spc"));
+  list.Append(RowFor(u"/a.spc"));
+  list.Clear();
+  EXPECT_EQ(list.size(), 0u);
+  EXPECT_FALSE(list.IsPathListed(u"/a.spc"));
+  list.Append(RowFor(u"/a.spc"));
+  const std::size_t only[] = {0};
+  list.RemoveRows(only);
+  EXPECT_FALSE(list.IsPathListed(u"/a.spc")) << "counts start again from zero after Clear";
+}
+
+// Random edits, after each of which the index must agree with a plain scan
+// of the rows.
+TEST(TagListTest, IndexAgreesWithTheRowsAfterRandomEdits) {
+  std::mt19937 rng(20190511);
+  const std::u16string paths[] = {u"/a", u"/b", u"/c", u"/A", u"/d"};
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+  };
+  TagList list;
+  for (int step = 0; step < 2000; ++step) {
+    switch (pick(list.empty() ? 1 : 5)) {
+      case 0:
+        list.Append(RowFor(paths[pick(5)]));
+        break;
+      case 1:
+      case 2:
+        list.SetText(pick(list.size()), kColFullPath, paths[pick(5)]);
+        break;
+      case 3: {
+        std::vector<std::size_t> doomed;
+        for (std::size_t k = pick(3); k > 0; --k) doomed.push_back(pick(list.size() + 1));
+        list.RemoveRows(doomed);
+        break;
+      }
+      default:
+        if (pick(20) == 0) list.Clear();
+        break;
+    }
+    for (const std::u16string& path : paths) {
+      bool scanned = false;
+      for (std::size_t i = 0; i < list.size(); ++i)
+        scanned = scanned || list.row(i).texts[kColFullPath] == path;
+      ASSERT_EQ(list.IsPathListed(path), scanned) << "step " << step;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quenda
