@@ -1,0 +1,38 @@
+// The questions and messages the program puts to the user, behind an
+// interface so tests can answer them.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace quenda {
+
+class Prompt {
+ public:
+  virtual ~Prompt() = default;
+  // Caption "確認", information icon, Yes and No with No the default.
+  // True only for Yes.
+  virtual bool Confirm(QWidget* owner, const QString& text) = 0;
+  // Caption "エラー", error icon, OK.
+  virtual void Error(QWidget* owner, const QString& text) = 0;
+  // An error that ended a command (a file that cannot be read or written):
+  // warning icon, OK, the program's title as caption.
+  virtual void Failure(QWidget* owner, const QString& text) = 0;
+  // A one-line input box; nullopt when cancelled.
+  virtual std::optional<QString> Input(QWidget* owner, const QString& caption,
+                                       const QString& label, const QString& value) = 0;
+};
+
+// Message boxes and input dialogs of the toolkit.
+class DialogPrompt : public Prompt {
+ public:
+  bool Confirm(QWidget* owner, const QString& text) override;
+  void Error(QWidget* owner, const QString& text) override;
+  void Failure(QWidget* owner, const QString& text) override;
+  std::optional<QString> Input(QWidget* owner, const QString& caption, const QString& label,
+                               const QString& value) override;
+};
+
+}  // namespace quenda

@@ -1,0 +1,39 @@
+// Shared pieces of the GUI tests.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+
+#include "app/prompt.h"
+
+namespace quenda::test {
+
+// Answers the program's questions from a script and records what was asked.
+class FakePrompt : public Prompt {
+ public:
+  bool Confirm(QWidget*, const QString& text) override {
+    confirms << text;
+    if (answers.empty()) return false;
+    const bool yes = answers.front();
+    answers.pop_front();
+    return yes;
+  }
+  void Error(QWidget*, const QString& text) override { errors << text; }
+  void Failure(QWidget*, const QString& text) override { failures << text; }
+  std::optional<QString> Input(QWidget*, const QString&, const QString& label,
+                               const QString&) override {
+    inputs << label;
+    if (inputAnswers.empty()) return std::nullopt;
+    auto answer = inputAnswers.front();
+    inputAnswers.pop_front();
+    return answer;
+  }
+
+  std::deque<bool> answers;  // for Confirm, in order; No when empty
+  std::deque<std::optional<QString>> inputAnswers;
+  QStringList confirms, errors, failures, inputs;
+};
+
+}  // namespace quenda::test
