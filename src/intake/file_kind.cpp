@@ -1,7 +1,8 @@
 #include "intake/file_kind.h"
 
+#include "tags/byte_io.h"
+
 #include <cstring>
-#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -53,10 +54,6 @@ bool StartsWith(const char* head, std::size_t got, std::string_view magic) {
   return got >= magic.size() && std::memcmp(head, magic.data(), magic.size()) == 0;
 }
 
-bool IsFolder(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
-}
 
 }  // namespace
 
@@ -66,22 +63,15 @@ FileKind ClassifyPath(const fs::path& path) {
       KindByExtension(std::basic_string_view<fs::path::value_type>(native.data(), native.size()));
   if (by_name != FileKind::Unknown) return by_name;
 
-  // The folder test is left until the file cannot be opened or gives fewer
-  // bytes than asked for: a folder cannot be opened on some systems and reads
-  // nothing on others. So an ordinary file costs an open, one read and a
-  // close, and no separate status query.
-  char head[kHeadSize];
-  std::size_t got = 0;
-  {
-    std::ifstream in;
-    // Unbuffered, so only the bytes asked for are read.
-    in.rdbuf()->pubsetbuf(nullptr, 0);
-    in.open(path, std::ios::in | std::ios::binary);
-    if (!in.is_open()) return IsFolder(path) ? FileKind::Folder : FileKind::Unreadable;
-    in.read(head, static_cast<std::streamsize>(kHeadSize));
-    got = static_cast<std::size_t>(in.gcount());
-  }
-  if (got < kHeadSize && IsFolder(path)) return FileKind::Folder;
+  // One open answers both questions: whether it is a folder, and what the
+  // first bytes are. Only regular files are opened for reading, so a FIFO or
+  // a device in a scanned folder never blocks the load.
+  OpenStatus status;
+  const auto source = OpenFileSource(path, &status);
+  if (!source) return status == OpenStatus::Folder ? FileKind::Folder : FileKind::Unreadable;
+  std::uint8_t bytes[kHeadSize];
+  const std::size_t got = source->ReadAt(0, bytes);
+  const char* head = reinterpret_cast<const char*>(bytes);
 
   if (StartsWith(head, got, "SNES-SPC700")) return FileKind::Spc;
   if (StartsWith(head, got, "MSCF")) return FileKind::Cabinet;

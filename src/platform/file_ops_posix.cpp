@@ -102,11 +102,10 @@ class PosixFileOps : public FileOps {
   }
 
   bool ReadPrefix(const fs::path& path, std::size_t limit, std::vector<std::uint8_t>& out) override {
-    const int fd = OpenRead(path);
-    if (fd < 0) return false;
-    FdSource source(fd);
+    auto source = OpenFileSource(path);
+    if (!source) return false;
     out.assign(limit, 0);
-    out.resize(source.ReadAt(0, out));
+    out.resize(source->ReadAt(0, out));
     return true;
   }
 
@@ -151,9 +150,27 @@ class PosixFileOps : public FileOps {
 
 }  // namespace
 
-std::unique_ptr<ByteSource> OpenFileSource(const fs::path& path) {
-  const int fd = OpenRead(path);
-  if (fd < 0) return nullptr;
+std::unique_ptr<ByteSource> OpenFileSource(const fs::path& path, OpenStatus* status) {
+  OpenStatus dummy;
+  OpenStatus& result = status ? *status : dummy;
+  // Non-blocking, so that opening a FIFO returns at once; it is refused below.
+  int fd;
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    struct stat st;
+    result = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? OpenStatus::Folder
+                                                                     : OpenStatus::Failed;
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    result = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? OpenStatus::Folder
+                                                          : OpenStatus::NotRegular;
+    ::close(fd);
+    return nullptr;
+  }
+  result = OpenStatus::Opened;
   return std::make_unique<FdSource>(fd);
 }
 

@@ -98,11 +98,10 @@ class Win32FileOps : public FileOps {
   }
 
   bool ReadPrefix(const fs::path& path, std::size_t limit, std::vector<std::uint8_t>& out) override {
-    const HANDLE h = OpenRead(path);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    HandleSource source(h);
+    auto source = OpenFileSource(path);
+    if (!source) return false;
     out.assign(limit, 0);
-    out.resize(source.ReadAt(0, out));
+    out.resize(source->ReadAt(0, out));
     return true;
   }
 
@@ -140,9 +139,24 @@ class Win32FileOps : public FileOps {
 
 }  // namespace
 
-std::unique_ptr<ByteSource> OpenFileSource(const fs::path& path) {
+std::unique_ptr<ByteSource> OpenFileSource(const fs::path& path, OpenStatus* status) {
+  OpenStatus dummy;
+  OpenStatus& result = status ? *status : dummy;
   const HANDLE h = OpenRead(path);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  if (h == INVALID_HANDLE_VALUE) {
+    // Folders do not open without backup semantics.
+    const DWORD attrs = GetFileAttributesW(path.c_str());
+    result = attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)
+                 ? OpenStatus::Folder
+                 : OpenStatus::Failed;
+    return nullptr;
+  }
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    result = OpenStatus::NotRegular;
+    return nullptr;
+  }
+  result = OpenStatus::Opened;
   return std::make_unique<HandleSource>(h);
 }
 

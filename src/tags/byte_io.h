@@ -27,9 +27,14 @@ class MemorySource : public ByteSource {
   std::span<const std::uint8_t> bytes_;
 };
 
-// Opens a file for reading in binary mode; nullptr when it cannot be opened.
-// The file is closed when the source is destroyed.
-std::unique_ptr<ByteSource> OpenFileSource(const std::filesystem::path& path);
+// What OpenFileSource found at a path.
+enum class OpenStatus { Opened, Folder, NotRegular, Failed };
+
+// Opens a regular file for reading in binary mode; nullptr when it cannot be
+// opened or is no regular file (a folder, a FIFO, a device: those are never
+// read, so nothing blocks). The file is closed when the source is destroyed.
+std::unique_ptr<ByteSource> OpenFileSource(const std::filesystem::path& path,
+                                           OpenStatus* status = nullptr);
 
 // A temporary file being filled before it replaces its target.
 class TempFile {

@@ -6,6 +6,11 @@
 #include <string>
 
 #include "spc_image.h"
+#include "tags/id666.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace quenda {
 namespace {
@@ -80,6 +85,21 @@ TEST(FileKindTest, ClassesByExtensionThenFolderThenContent) {
     EXPECT_EQ(ClassifyPath(path), c.expected) << path;
   }
 }
+
+#ifndef _WIN32
+// Special files are never opened for reading: a FIFO without a writer would
+// block the load forever.
+TEST(FileKindTest, SpecialFilesArePassedOverWithoutBlocking) {
+  TempDir dir;
+  const fs::path fifo = dir.path() / "pipe.spc";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(ClassifyPath(fifo), FileKind::Unreadable);
+  cID666 rec;
+  EXPECT_FALSE(rec.ReadTag(fifo));
+  EXPECT_EQ(ClassifyPath("/dev/null"), FileKind::Unreadable);
+  EXPECT_FALSE(rec.ReadTag("/dev/zero"));
+}
+#endif
 
 }  // namespace
 }  // namespace quenda
