@@ -1,0 +1,313 @@
+// The code page on top of iconv.
+#include "text/codepage.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace quenda {
+
+namespace {
+
+constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+constexpr const char* kDefaultCodePage = "CP932";
+constexpr char16_t kReplacement = 0xFFFD;
+constexpr std::size_t kFailed = static_cast<std::size_t>(-1);
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Code units of the character at text[i]: a surrogate pair counts as one.
+std::size_t CharUnits(std::u16string_view text, std::size_t i) {
+  return IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]) ? 2 : 1;
+}
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsAscii(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
+
+// ASCII bytes to code units and back, for text that is known to be ASCII.
+std::u16string Widen(std::string_view bytes) {
+  std::u16string out(bytes.size(), u'\0');
+  std::transform(bytes.begin(), bytes.end(), out.begin(),
+                 [](char c) { return static_cast<char16_t>(c); });
+  return out;
+}
+
+std::string Narrow(std::u16string_view text) {
+  std::string out(text.size(), '\0');
+  std::transform(text.begin(), text.end(), out.begin(),
+                 [](char16_t c) { return static_cast<char>(c); });
+  return out;
+}
+
+// Single bytes that Windows code page 932 maps and glibc's tables lack.
+struct ExtraByte {
+  unsigned char byte;
+  char16_t unit;
+};
+constexpr ExtraByte kWindows932Extras[] = {
+    {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3},
+};
+
+char16_t ExtraUnit(unsigned char byte) {
+  for (const ExtraByte& extra : kWindows932Extras) {
+    if (extra.byte == byte) return extra.unit;
+  }
+  return 0;
+}
+
+int ExtraByteFor(char16_t unit) {
+  for (const ExtraByte& extra : kWindows932Extras) {
+    if (extra.unit == unit) return extra.byte;
+  }
+  return -1;
+}
+
+// Names of code page 932 as iconv knows it, compared without case, "-" and
+// "_". IBM-943 is IBM's counterpart with the same double-byte table.
+bool IsWindows932Name(const std::string& name) {
+  std::string key;
+  for (char c : name) {
+    if (c == '-' || c == '_') continue;
+    key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  for (const char* alias :
+       {"CP932", "MS932", "WINDOWS31J", "CSWINDOWS31J", "SJISOPEN", "SJISWIN", "IBM943", "CSIBM943"}) {
+    if (key == alias) return true;
+  }
+  return false;
+}
+
+// One iconv descriptor, opened once and reset before every conversion.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  void Reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+  // Converts as much as fits; the pointers and counts move past what was
+  // done. Returns false with errno set when it stopped early.
+  bool Run(const char*& in, std::size_t& inLeft, char*& out, std::size_t& outLeft) {
+    return iconv(cd_, const_cast<char**>(&in), &inLeft, &out, &outLeft) != kFailed;
+  }
+  // Writes what a stateful conversion still holds back.
+  bool Flush(char*& out, std::size_t& outLeft) {
+    return iconv(cd_, nullptr, nullptr, &out, &outLeft) != kFailed;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+class IconvCodePage final : public CodePage {
+ public:
+  static std::unique_ptr<IconvCodePage> Open(const std::string& name) {
+    // A suffix such as "//IGNORE" would change how iconv reports bad input.
+    if (name.empty() || name.find('/') != std::string::npos) return nullptr;
+    std::unique_ptr<IconvCodePage> page(new IconvCodePage(name));
+    if (!page->decoder_.ok() || !page->encoder_.ok()) return nullptr;
+    page->asciiIdentical_ = page->ProbeAscii();
+    return page;
+  }
+
+  std::u16string Decode(std::string_view bytes) const override {
+    if (asciiIdentical_ && IsAscii(bytes)) return Widen(bytes);
+    return DecodeSlow(bytes);
+  }
+
+  std::string Encode(std::u16string_view text) const override {
+    if (asciiIdentical_ && IsAscii(text)) return Narrow(text);
+    std::vector<std::size_t> replaced;
+    std::string out = EncodeRun(text, &replaced);
+    // iconv tables carry one-way mappings (glibc's CP932 turns U+00A5 into
+    // 0x5C, a backslash when read back; some tables put 0x7F for anything
+    // unknown). The code page holds a character only when it reads back as
+    // itself, so check the whole result once and go character by character
+    // only when it does not read back.
+    std::u16string expected;
+    if (replaced.empty()) {
+      if (DecodeSlow(out) == text) return out;
+    } else {
+      expected.reserve(text.size());
+      std::size_t from = 0;
+      for (std::size_t at : replaced) {
+        expected.append(text.substr(from, at - from));
+        expected.push_back(u'?');
+        from = at + CharUnits(text, at);
+      }
+      expected.append(text.substr(from));
+      if (DecodeSlow(out) == expected) return out;
+    }
+    return EncodeEachChar(text);
+  }
+
+ private:
+  explicit IconvCodePage(const std::string& name)
+      : decoder_(kUtf16, name.c_str()),
+        encoder_(name.c_str(), kUtf16),
+        windows932_(IsWindows932Name(name)) {}
+
+  // Whether ASCII text passes through unchanged both ways, so that it can
+  // skip iconv. Not so for code pages that put other characters on ASCII
+  // bytes (Shift_JIS reads 0x5C as the yen sign) or that switch state on
+  // some of them (escape sequences, "+" in UTF-7, "~{" in HZ).
+  bool ProbeAscii() const {
+    std::string all(128, '\0');
+    std::u16string allUnits(128, u'\0');
+    for (std::size_t i = 0; i < 128; ++i) {
+      all[i] = static_cast<char>(i);
+      allUnits[i] = static_cast<char16_t>(i);
+    }
+    for (std::string_view probe : {std::string_view(all), std::string_view("+AGE-"),
+                                   std::string_view("~{!!~}"), std::string_view("\x1b$B!!")}) {
+      if (DecodeSlow(probe) != Widen(probe)) return false;
+    }
+    return EncodeRun(allUnits, nullptr) == all;
+  }
+
+  std::u16string DecodeSlow(std::string_view bytes) const {
+    decoder_.Reset();
+    std::u16string out(bytes.size() + 8, u'\0');
+    std::size_t produced = 0;  // in code units
+    const char* in = bytes.data();
+    std::size_t inLeft = bytes.size();
+    bool flushed = false;
+    while (!flushed) {
+      auto* base = reinterpret_cast<char*>(out.data());
+      char* outPtr = base + produced * sizeof(char16_t);
+      std::size_t outLeft = (out.size() - produced) * sizeof(char16_t);
+      const bool done = inLeft > 0 ? decoder_.Run(in, inLeft, outPtr, outLeft)
+                                   : (flushed = decoder_.Flush(outPtr, outLeft));
+      const int error = errno;
+      produced = static_cast<std::size_t>(outPtr - base) / sizeof(char16_t);
+      if (done) continue;
+      if (error == E2BIG) {
+        out.resize(out.size() * 2);
+      } else if (inLeft > 0 && (error == EILSEQ || error == EINVAL)) {
+        // A bad or cut-off sequence: one character for its first byte, then
+        // go on with the next byte.
+        const auto byte = static_cast<unsigned char>(*in);
+        const char16_t extra = windows932_ ? ExtraUnit(byte) : 0;
+        if (produced == out.size()) out.resize(out.size() * 2);
+        out[produced++] = extra != 0 ? extra : kReplacement;
+        ++in;
+        --inLeft;
+      } else {
+        break;  // nothing more can come out
+      }
+    }
+    out.resize(produced);
+    return out;
+  }
+
+  // Converts text, putting "?" (or the extra byte of code page 932) for each
+  // character iconv refuses; their offsets go to replaced when it is given.
+  std::string EncodeRun(std::u16string_view text, std::vector<std::size_t>* replaced) const {
+    encoder_.Reset();
+    std::string out(text.size() * 2 + 8, '\0');
+    std::size_t produced = 0;
+    const auto* begin = reinterpret_cast<const char*>(text.data());
+    const char* in = begin;
+    std::size_t inLeft = text.size() * sizeof(char16_t);
+    bool flushed = false;
+    while (!flushed) {
+      char* outPtr = out.data() + produced;
+      std::size_t outLeft = out.size() - produced;
+      const bool done = inLeft > 0 ? encoder_.Run(in, inLeft, outPtr, outLeft)
+                                   : (flushed = encoder_.Flush(outPtr, outLeft));
+      const int error = errno;
+      produced = static_cast<std::size_t>(outPtr - out.data());
+      if (done) continue;
+      if (error == E2BIG) {
+        out.resize(out.size() * 2);
+      } else if (inLeft > 0 && (error == EILSEQ || error == EINVAL)) {
+        const std::size_t at = static_cast<std::size_t>(in - begin) / sizeof(char16_t);
+        const std::size_t units = CharUnits(text, at);
+        const int extra = windows932_ && units == 1 ? ExtraByteFor(text[at]) : -1;
+        if (produced == out.size()) out.resize(out.size() * 2);
+        if (extra >= 0) {
+          out[produced++] = static_cast<char>(extra);
+        } else {
+          out[produced++] = '?';
+          if (replaced != nullptr) replaced->push_back(at);
+        }
+        in += units * sizeof(char16_t);
+        inLeft -= units * sizeof(char16_t);
+      } else {
+        break;
+      }
+    }
+    out.resize(produced);
+    return out;
+  }
+
+  // The careful way: each character on its own, kept only when it reads back
+  // as itself.
+  std::string EncodeEachChar(std::u16string_view text) const {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t units = CharUnits(text, i);
+      const std::u16string_view one = text.substr(i, units);
+      const int extra = windows932_ && units == 1 ? ExtraByteFor(one[0]) : -1;
+      if (extra >= 0) {
+        out.push_back(static_cast<char>(extra));
+      } else {
+        std::vector<std::size_t> replaced;
+        const std::string bytes = EncodeRun(one, &replaced);
+        if (replaced.empty() && DecodeSlow(bytes) == one) {
+          out.append(bytes);
+        } else {
+          out.push_back('?');
+        }
+      }
+      i += units;
+    }
+    return out;
+  }
+
+  // Conversion state changes with every call, the code page as a value does not.
+  mutable Converter decoder_;
+  mutable Converter encoder_;
+  bool windows932_;
+  bool asciiIdentical_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<CodePage> CodePage::Named(const std::string& name) {
+  return IconvCodePage::Open(name);
+}
+
+std::unique_ptr<CodePage> CodePage::System() {
+  const char* chosen = std::getenv("QUENDA_CODEPAGE");
+  const std::string name = chosen != nullptr && *chosen != '\0' ? chosen : kDefaultCodePage;
+  std::unique_ptr<CodePage> page = Named(name);
+  if (page == nullptr) {
+    if (chosen != nullptr && *chosen != '\0') {
+      throw std::runtime_error("QUENDA_CODEPAGE names the code page \"" + name +
+                               "\", which iconv does not know");
+    }
+    throw std::runtime_error("iconv does not know the code page " + name);
+  }
+  return page;
+}
+
+}  // namespace quenda
