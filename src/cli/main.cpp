@@ -1,5 +1,5 @@
 // quenda-cli: the tag list for scripts. Loads paths as the open command does,
-// prints the rows, or writes them back.
+// prints the rows, writes them back, or exports them.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -9,7 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "export/playlist_export.h"
+#include "export/tab_export.h"
 #include "intake/open_driver.h"
+#include "intake/playlist_import.h"
+#include "intake/tab_import.h"
 #include "platform/path_text.h"
 #include "tags/byte_io.h"
 #include "tags/row_texts.h"
@@ -27,8 +31,10 @@ constexpr const char kUsage[] =
     "Usage: quenda-cli COMMAND [ARGS]\n"
     "\n"
     "Commands:\n"
-    "  list PATH...       print the tag list rows of the SPC files found\n"
-    "  apply TSV PATH...  load, apply tab-separated text, write every row back\n"
+    "  list PATH...             print the tag list rows of the SPC files found\n"
+    "  apply TSV PATH...        load, apply tab-separated text, write every row back\n"
+    "  export-tsv OUT PATH...   load, write the rows to OUT as tab-separated text\n"
+    "  export-spl OUT PATH...   load, write the rows' files to OUT as an SPL playlist\n"
     "\n"
     "Run 'quenda-cli COMMAND --help' for the details of a command.\n";
 
@@ -36,12 +42,15 @@ constexpr const char kListUsage[] =
     "Usage: quenda-cli list PATH...\n"
     "\n"
     "Loads each PATH in the order given as the open command does: folders are\n"
-    "scanned with their subfolders, SPC files are added unless already listed.\n"
+    "scanned with their subfolders, SPC files are added unless already listed,\n"
+    "playlists (.spl .m3u .pls) add the SPC files they name, and tab-separated\n"
+    "text (.txt) is applied to the rows loaded so far (see 'apply --help').\n"
     "Prints one line per row in list order: the 34 column texts, columns 0 to 33,\n"
     "separated by TAB, in UTF-8, each text escaped (backslash as \\\\, TAB as \\t,\n"
     "LF as \\n, CR as \\r). Every line ends with LF.\n"
     "\n"
-    "A file that cannot be opened is reported on stderr and loading goes on.\n"
+    "A file that cannot be opened is reported on stderr and loading goes on;\n"
+    "a playlist or text file that cannot be read ends the loading of that PATH.\n"
     "Exit status: 0, or 1 when some file could not be opened.\n";
 
 constexpr const char kApplyUsage[] =
@@ -51,8 +60,54 @@ constexpr const char kApplyUsage[] =
     "import does, then writes every row back into its SPC file as the \"write all\"\n"
     "command does. Prints \"ok<TAB>path\" or \"failed<TAB>path\" per row in order.\n"
     "\n"
+    "TSV is text in the system code page (CP932 unless QUENDA_CODEPAGE names\n"
+    "another). Line i replaces columns 1 to 32 of row i; lines end with CR LF,\n"
+    "CR or LF, and lines past the last row are ignored. Fields are separated by\n"
+    "TAB: a line with fewer than 31 tabs leaves the remaining columns as they\n"
+    "were, and column 32 takes the rest of the line. A field beginning with a\n"
+    "double quote loses its first and last characters, then \"\" becomes \".\n"
+    "Columns 10 and 19 take emulator name n of a number n (0-8), column 11\n"
+    "tag-format name n (0-2: Text, Binary, Unknown); other fields clear them.\n"
+    "Every other field is cut to its tag field's width on a character boundary.\n"
+    "\n"
     "A TSV that cannot be read is reported on stderr and nothing is written.\n"
-    "Exit status: 0, or 1 when some row failed or the TSV could not be read.\n";
+    "Exit status: 0, or 1 when some row failed or the TSV could not be read\n"
+    "(files that could not be opened while loading are reported on stderr but\n"
+    "do not change the status).\n";
+
+constexpr const char kExportTsvUsage[] =
+    "Usage: quenda-cli export-tsv OUT PATH...\n"
+    "\n"
+    "Loads each PATH as 'list' does and writes the rows to OUT as the\n"
+    "tab-separated export does; 'apply' reads such a file back.\n"
+    "\n"
+    "OUT is text in the system code page (CP932 unless QUENDA_CODEPAGE names\n"
+    "another), without a byte-order mark or header: one line per row in list\n"
+    "order, each ending with CR LF, holding columns 1 to 32 separated by TAB.\n"
+    "Columns 10 and 19 are written as the emulator's number (0-8), column 11 as\n"
+    "the tag format's (0 Text, 1 Binary, 2 Unknown), empty when there is none.\n"
+    "A field holding a comma or a double quote is enclosed in double quotes,\n"
+    "with its double quotes doubled. An empty list gives an empty file.\n"
+    "\n"
+    "OUT is replaced only once the new file is complete.\n"
+    "Exit status: 0, or 1 when some file could not be opened while loading or\n"
+    "OUT could not be written.\n";
+
+constexpr const char kExportSplUsage[] =
+    "Usage: quenda-cli export-spl OUT PATH...\n"
+    "\n"
+    "Loads each PATH as 'list' does and writes the rows' files to OUT as an SPL\n"
+    "playlist, as the playlist export does; 'list OUT' reads it back.\n"
+    "\n"
+    "OUT is UTF-16LE text beginning with the byte-order mark FF FE: one line per\n"
+    "row in list order, each ending with CR LF, holding the row's full path\n"
+    "relative to OUT's folder (\"..\" for each folder up, then the folders down,\n"
+    "then the file name); a file on another root keeps its full path. An empty\n"
+    "list gives the byte-order mark alone.\n"
+    "\n"
+    "OUT is replaced only once the new file is complete.\n"
+    "Exit status: 0, or 1 when some file could not be opened while loading or\n"
+    "OUT could not be written.\n";
 
 void WriteOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
@@ -94,9 +149,9 @@ class Loader : public OpenTarget {
     }
   }
 
-  // Playlists and tab-separated text met while loading are passed over for now.
-  void LoadPlaylist(const fs::path&) override {}
-  void LoadTabText(const fs::path&) override {}
+  void LoadPlaylist(const fs::path& path) override { quenda::LoadPlaylist(path, *this); }
+  // Applied to the rows loaded so far; with none, the file is not opened.
+  void LoadTabText(const fs::path& path) override { LoadTabTextFile(path, list_, cp_); }
 
   // Loads one command-line path; a path that does not exist or cannot be
   // read is reported, and loading goes on.
@@ -192,9 +247,15 @@ int RunApply(int argc, char** argv) {
   TagList list;
   Loader loader(list, *cp);
   for (int i = 3; i < argc; ++i) loader.Load(Normalise(argv[i]));
-  // The tab-separated text is applied here once the import exists; until
-  // then the rows are written back as they were read.
+  try {
+    LoadTabTextFile(tsv, list, *cp);
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+    return 1;
+  }
 
+  // The exit status tells about the writes alone; loading problems were
+  // reported on stderr already.
   bool anyFailed = false;
   for (std::size_t r = 0; r < list.size(); ++r) {
     const RowTexts& texts = list.row(r).texts;
@@ -209,6 +270,30 @@ int RunApply(int argc, char** argv) {
   return anyFailed ? 1 : 0;
 }
 
+enum class ExportFormat { TabText, Playlist };
+
+int RunExport(int argc, char** argv, ExportFormat format) {
+  const char* usage = format == ExportFormat::TabText ? kExportTsvUsage : kExportSplUsage;
+  if (WantsHelp(argc, argv, 2)) {
+    WriteOut(usage);
+    return 0;
+  }
+  if (argc < 4) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  const fs::path out = Normalise(argv[2]);
+  const auto cp = CodePage::System();
+  TagList list;
+  Loader loader(list, *cp);
+  for (int i = 3; i < argc; ++i) loader.Load(Normalise(argv[i]));
+
+  const bool saved =
+      format == ExportFormat::TabText ? SaveTabText(out, list, *cp) : SavePlaylist(out, list);
+  if (!saved) ReportError(Utf16ToUtf8(PathToText(out)) + ": cannot write the file");
+  return loader.failed() || !saved ? 1 : 0;
+}
+
 int Main(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
@@ -217,6 +302,8 @@ int Main(int argc, char** argv) {
   const std::string_view command = argv[1];
   if (command == "list") return RunList(argc, argv);
   if (command == "apply") return RunApply(argc, argv);
+  if (command == "export-tsv") return RunExport(argc, argv, ExportFormat::TabText);
+  if (command == "export-spl") return RunExport(argc, argv, ExportFormat::Playlist);
   ReportError("unknown command '" + std::string(command) + "'");
   std::fputs(kUsage, stderr);
   return 2;

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -148,7 +150,27 @@ class PosixFileOps : public FileOps {
   bool Remove(const fs::path& path) override { return ::unlink(path.c_str()) == 0; }
 };
 
+// The process's file creation mask. Linux reports it without changing it;
+// elsewhere it has to be set and put back.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) != 0) continue;
+    char* end = nullptr;
+    const unsigned long mask = std::strtoul(line.c_str() + 6, &end, 8);
+    if (end != line.c_str() + 6) return static_cast<mode_t>(mask & 0777);
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 }  // namespace
+
+bool FileOps::SetNewFilePermissions(const fs::path& path) {
+  return ::chmod(path.c_str(), 0666 & ~CurrentUmask()) == 0;
+}
 
 std::unique_ptr<ByteSource> OpenFileSource(const fs::path& path, OpenStatus* status) {
   OpenStatus dummy;

@@ -139,6 +139,12 @@ class Win32FileOps : public FileOps {
 
 }  // namespace
 
+bool FileOps::SetNewFilePermissions(const fs::path& path) {
+  // A file takes the folder's inherited access rights when it is created,
+  // and the temporary file was created in the target's folder.
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::unique_ptr<ByteSource> OpenFileSource(const fs::path& path, OpenStatus* status) {
   OpenStatus dummy;
   OpenStatus& result = status ? *status : dummy;

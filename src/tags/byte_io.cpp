@@ -11,6 +11,21 @@ std::size_t MemorySource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> o
   return n;
 }
 
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out) {
+  const std::unique_ptr<ByteSource> source = OpenFileSource(path);
+  if (!source) return false;
+  constexpr std::size_t kChunk = 1 << 16;
+  out.clear();
+  for (;;) {
+    const std::size_t had = out.size();
+    out.resize(had + kChunk);
+    const std::size_t got =
+        source->ReadAt(had, std::span(reinterpret_cast<std::uint8_t*>(out.data() + had), kChunk));
+    out.resize(had + got);
+    if (got < kChunk) return true;
+  }
+}
+
 bool ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                  FileOps& ops) {
   std::unique_ptr<TempFile> temp = ops.CreateTempBeside(target);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quenda {
@@ -62,10 +63,18 @@ class FileOps {
   virtual std::unique_ptr<TempFile> CreateTempBeside(const std::filesystem::path& target) = 0;
   virtual bool CopyPermissions(const std::filesystem::path& from,
                                const std::filesystem::path& to) = 0;
+  // Gives path the permission bits a file newly created in its place would
+  // get (on POSIX 0666 less the umask). The default is the real file
+  // system's, so a fault-injecting wrapper that leaves this step alone need
+  // not forward it.
+  virtual bool SetNewFilePermissions(const std::filesystem::path& path);
   // Replaces to by from in one step.
   virtual bool Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
   virtual bool Remove(const std::filesystem::path& path) = 0;
 };
+
+// The whole of a regular file; false when it cannot be opened.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out);
 
 // The real file system.
 FileOps& SystemFileOps();

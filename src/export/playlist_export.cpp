@@ -1,0 +1,97 @@
+#include "export/playlist_export.h"
+
+#include <vector>
+
+#include "export/safe_save.h"
+#include "platform/path_text.h"
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#endif
+
+namespace quenda {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether two drive or folder names name the same thing on this system.
+bool SameName(const fs::path& a, const fs::path& b) {
+#ifdef _WIN32
+  const std::wstring& x = a.native();
+  const std::wstring& y = b.native();
+  return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(),
+                              static_cast<int>(y.size()), TRUE) == CSTR_EQUAL;
+#else
+  return a.native() == b.native();
+#endif
+}
+
+// The folder names below the root, without the empty name a trailing
+// separator leaves or the "." of a folder given as ".".
+std::vector<fs::path> Folders(const fs::path& path) {
+  std::vector<fs::path> names;
+  for (const fs::path& name : path.relative_path()) {
+    if (!name.empty() && name != ".") names.push_back(name);
+  }
+  return names;
+}
+
+void AppendUtf16Le(std::string& out, std::u16string_view text) {
+  for (char16_t unit : text) {
+    out += static_cast<char>(unit & 0xFF);
+    out += static_cast<char>(unit >> 8);
+  }
+}
+
+}  // namespace
+
+std::u16string PlaylistLine(const fs::path& file, const fs::path& folder) {
+  const fs::path f = file.lexically_normal();
+  const fs::path p = folder.lexically_normal();
+  if (!SameName(f.root_name(), p.root_name()) || f.root_directory() != p.root_directory())
+    return PathToText(file);
+
+  const std::vector<fs::path> listFolders = Folders(p);
+  const std::vector<fs::path> fileFolders = Folders(f.parent_path());
+  std::size_t common = 0;
+  while (common < listFolders.size() && common < fileFolders.size() &&
+         SameName(listFolders[common], fileFolders[common]))
+    ++common;
+
+  constexpr char16_t kSeparator = fs::path::preferred_separator;
+  std::u16string line;
+  for (std::size_t i = common; i < listFolders.size(); ++i) {
+    line += u"..";
+    line += kSeparator;
+  }
+  for (std::size_t i = common; i < fileFolders.size(); ++i) {
+    line += PathToText(fileFolders[i]);
+    line += kSeparator;
+  }
+  line += PathToText(f.filename());
+  return line;
+}
+
+std::string PlaylistBytes(const TagList& list, const fs::path& playlistFile) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(playlistFile, ec);
+  if (ec) absolute = playlistFile;
+  const fs::path folder = absolute.parent_path();
+
+  std::string out = "\xFF\xFE";
+  for (std::size_t r = 0; r < list.size(); ++r) {
+    const std::u16string& path = list.row(r).texts[kColFullPath];
+    AppendUtf16Le(out, PlaylistLine(TextToPath(path), folder));
+    AppendUtf16Le(out, u"\r\n");
+  }
+  return out;
+}
+
+bool SavePlaylist(const fs::path& playlistFile, const TagList& list, FileOps& ops) {
+  return SaveFile(playlistFile, PlaylistBytes(list, playlistFile), ops);
+}
+
+}  // namespace quenda

@@ -1,0 +1,86 @@
+#include "intake/playlist_import.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+
+#include "intake/file_kind.h"
+#include "platform/path_text.h"
+#include "tags/byte_io.h"
+#include "text/utf.h"
+
+namespace quenda {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The path a line names before it is resolved; nullopt when it cannot name
+// a file here.
+std::optional<fs::path> LinePath(std::u16string_view line) {
+#ifdef _WIN32
+  return TextToPath(line);
+#else
+  const bool drive = line.size() >= 2 && line[1] == u':' &&
+                     ((line[0] >= u'A' && line[0] <= u'Z') || (line[0] >= u'a' && line[0] <= u'z'));
+  if (drive || line.starts_with(u"\\\\")) return std::nullopt;
+  std::u16string text(line);
+  for (char16_t& c : text) {
+    if (c == u'\\') c = u'/';
+  }
+  return TextToPath(text);
+#endif
+}
+
+}  // namespace
+
+std::vector<std::u16string> PlaylistLines(std::string_view fileBytes) {
+  std::size_t at = fileBytes.starts_with("\xFF\xFE") ? 2 : 0;
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  bool open = false;  // whether a line has begun since the last break
+  bool afterCr = false;
+  for (; at + 1 < fileBytes.size(); at += 2) {
+    const char16_t unit =
+        static_cast<char16_t>(static_cast<unsigned char>(fileBytes[at]) |
+                              (static_cast<unsigned char>(fileBytes[at + 1]) << 8));
+    if (unit == 0) break;
+    if (unit == u'\n' && afterCr) {
+      afterCr = false;  // the LF of a CR LF
+      continue;
+    }
+    afterCr = unit == u'\r';
+    if (unit == u'\r' || unit == u'\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      open = false;
+    } else {
+      line += unit;
+      open = true;
+    }
+  }
+  if (open) lines.push_back(std::move(line));
+  return lines;
+}
+
+void LoadPlaylist(const fs::path& listFile, OpenTarget& target) {
+  std::string bytes;
+  if (!ReadWholeFile(listFile, bytes))
+    throw std::runtime_error(Utf16ToUtf8(PathToText(listFile)) + ": cannot read the playlist");
+
+  std::error_code ec;
+  fs::path absolute = fs::absolute(listFile, ec);
+  if (ec) absolute = listFile;
+  const fs::path folder = absolute.parent_path();
+
+  for (const std::u16string& line : PlaylistLines(bytes)) {
+    const std::optional<fs::path> named = LinePath(line);
+    if (!named) continue;
+    const fs::path full = (folder / *named).lexically_normal();
+    if (ClassifyPath(full) == FileKind::Spc && !target.IsPathListed(full)) target.AddFileRow(full);
+  }
+}
+
+}  // namespace quenda
