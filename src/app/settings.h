@@ -31,11 +31,13 @@ struct MainSettings {
 // unreadable file gives all defaults.
 MainSettings LoadSettings(const std::filesystem::path& iniPath);
 // Writes the keys in their order into section "Main", keeping the rest of
-// the file. False when the file cannot be written.
+// the file. False when the file cannot be written, and when something is at
+// iniPath that cannot be read (it is left alone rather than lose its content).
 bool SaveSettings(const std::filesystem::path& iniPath, const MainSettings& settings);
 
 // Beside the executable (its name with ".ini") when that folder is writable;
-// otherwise $XDG_CONFIG_HOME/quenda/quenda.ini (~/.config/quenda/quenda.ini).
+// otherwise $XDG_CONFIG_HOME/quenda/quenda.ini (~/.config/quenda/quenda.ini;
+// on Windows the local application data folder), the folder made if needed.
 std::filesystem::path SettingsPath(const std::filesystem::path& executable);
 
 }  // namespace quenda

@@ -36,7 +36,8 @@ class cWindowSnap {
 };
 
 // Makes window snap at the end of every move: installs the platform's
-// end-of-move detection on it.
+// end-of-move detection on it. Only moves the user makes count, never the
+// program's own (the snap's included). snapper must outlive window.
 void AttachSnapper(QWidget* window, const cWindowSnap* snapper);
 
 }  // namespace quenda

@@ -20,7 +20,9 @@ bool OpenWithDefaultProgram(const QString& path);
 
 // Calls onEnd once when a move or resize of window ends: on Windows at the
 // end of the move loop, elsewhere when no further move has come for about
-// 300 ms. The returned object is owned by window.
+// 300 ms. Only moves made by the user through the window system count, not
+// the program's own move() and resize() calls. The returned object is owned
+// by window.
 QObject* WatchMoveEnd(QWidget* window, std::function<void()> onEnd);
 
 // A lock named name held while the object lives; whether it was already held

@@ -1,0 +1,87 @@
+#include "app/settings.h"
+
+#include <QStandardPaths>
+#include <QString>
+
+#include "platform/path_text.h"
+#include "tags/byte_io.h"
+#include "text/ini_file.h"
+
+namespace quenda {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::u16string_view kSection = u"Main";
+
+std::u16string ColumnKey(int column) {
+  const std::string digits = std::to_string(column);
+  return u"Column" + std::u16string(digits.begin(), digits.end());
+}
+
+// Whether a file can be created in folder. Asking the file system beats
+// reading permission bits, which say nothing for an administrator, a
+// read-only mount or an access control list.
+bool CanCreateFileIn(const fs::path& file) {
+  FileOps& ops = SystemFileOps();
+  std::unique_ptr<TempFile> probe = ops.CreateTempBeside(file);
+  if (!probe) return false;
+  const fs::path probePath = probe->path();
+  probe.reset();
+  ops.Remove(probePath);
+  return true;
+}
+
+}  // namespace
+
+MainSettings LoadSettings(const fs::path& iniPath) {
+  IniFile ini;
+  ini.Load(iniPath);
+  MainSettings s;
+  s.x = ini.ReadInteger(kSection, u"X", s.x);
+  s.y = ini.ReadInteger(kSection, u"Y", s.y);
+  s.w = ini.ReadInteger(kSection, u"W", s.w);
+  s.h = ini.ReadInteger(kSection, u"H", s.h);
+  s.dir = ini.ReadString(kSection, u"Dir", s.dir);
+  s.dirRecursive = ini.ReadBool(kSection, u"DirRecursive", s.dirRecursive);
+  s.darkMode = ini.ReadBool(kSection, u"DarkMode", s.darkMode);
+  for (int i = 0; i < kColumnCount; ++i) {
+    s.columns[i] = ini.ReadInteger(kSection, ColumnKey(i), s.columns[i]);
+  }
+  return s;
+}
+
+bool SaveSettings(const fs::path& iniPath, const MainSettings& s) {
+  IniFile ini;
+  // A file that is there but cannot be read would lose whatever else it
+  // holds; leave it alone.
+  if (ini.Load(iniPath) == IniFile::LoadResult::Unreadable) return false;
+  ini.WriteInteger(kSection, u"X", s.x);
+  ini.WriteInteger(kSection, u"Y", s.y);
+  ini.WriteInteger(kSection, u"W", s.w);
+  ini.WriteInteger(kSection, u"H", s.h);
+  ini.WriteString(kSection, u"Dir", s.dir);
+  ini.WriteBool(kSection, u"DirRecursive", s.dirRecursive);
+  ini.WriteBool(kSection, u"DarkMode", s.darkMode);
+  for (int i = 0; i < kColumnCount; ++i) ini.WriteInteger(kSection, ColumnKey(i), s.columns[i]);
+  return ini.Save(iniPath);
+}
+
+fs::path SettingsPath(const fs::path& executable) {
+  fs::path beside = executable;
+  beside.replace_extension(".ini");
+  if (CanCreateFileIn(beside)) return beside;
+
+  // An installed program's folder is not the user's to write: the per-user
+  // configuration folder ($XDG_CONFIG_HOME or ~/.config; on Windows the
+  // local application data) takes the file.
+  const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  if (config.isEmpty()) return beside;  // no home folder: the save will fail quietly
+  const fs::path folder = TextToPath(config.toStdU16String()) / "quenda";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return folder / "quenda.ini";
+}
+
+}  // namespace quenda

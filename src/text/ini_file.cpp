@@ -1,0 +1,280 @@
+#include "text/ini_file.h"
+
+#include "tags/byte_io.h"
+
+namespace quenda {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A settings file is a few kilobytes; anything this large is not one, and
+// reading it whole would only cost memory.
+constexpr std::size_t kMaxFileBytes = 16u << 20;
+
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t';
+}
+
+std::u16string_view Trim(std::u16string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char16_t AsciiLower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  a = Trim(a);
+  b = Trim(b);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+// "[name]" gives name; any other line gives nothing.
+std::optional<std::u16string_view> SectionName(std::u16string_view line) {
+  line = Trim(line);
+  if (line.size() < 2 || line.front() != u'[' || line.back() != u']') return std::nullopt;
+  return Trim(line.substr(1, line.size() - 2));
+}
+
+struct KeyLine {
+  std::u16string_view key;
+  std::u16string_view value;  // raw, as it stands after the "="
+};
+
+// "key=value"; comments, headers and lines without "=" give nothing.
+std::optional<KeyLine> ParseKeyLine(std::u16string_view line) {
+  line = Trim(line);
+  if (line.empty() || line.front() == u';' || line.front() == u'#' || line.front() == u'[') {
+    return std::nullopt;
+  }
+  const std::size_t eq = line.find(u'=');
+  if (eq == std::u16string_view::npos) return std::nullopt;
+  const std::u16string_view key = Trim(line.substr(0, eq));
+  if (key.empty()) return std::nullopt;
+  return KeyLine{key, line.substr(eq + 1)};
+}
+
+bool IsQuoted(std::u16string_view text) {
+  return text.size() >= 2 && text.front() == u'"' && text.back() == u'"';
+}
+
+std::u16string DecodeValue(std::u16string_view raw) {
+  raw = Trim(raw);
+  if (IsQuoted(raw)) raw = raw.substr(1, raw.size() - 2);
+  return std::u16string(raw);
+}
+
+// The inverse of DecodeValue for every text without line breaks.
+std::u16string EncodeValue(std::u16string_view value) {
+  std::u16string text;
+  text.reserve(value.size() + 2);
+  for (char16_t c : value) {
+    if (c != u'\r' && c != u'\n') text.push_back(c);
+  }
+  const bool needsQuotes =
+      !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()) || IsQuoted(text));
+  return needsQuotes ? u"\"" + text + u"\"" : text;
+}
+
+std::optional<std::int32_t> ParseDecimal(std::u16string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == u'+' || text.front() == u'-')) {
+    negative = text.front() == u'-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  const std::int64_t limit = negative ? -static_cast<std::int64_t>(INT32_MIN) : INT32_MAX;
+  std::int64_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + (c - u'0');
+    if (value > limit) return std::nullopt;
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::u16string Decimal(std::int32_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace
+
+IniFile IniFile::FromBytes(std::span<const std::uint8_t> bytes) {
+  std::size_t pos = 0;
+  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) pos = 2;
+
+  IniFile ini;
+  std::u16string line;
+  bool lineOpen = false;  // something (even an empty line) awaits its end
+  bool afterCr = false;
+  for (; pos + 1 < bytes.size(); pos += 2) {
+    const auto c = static_cast<char16_t>(bytes[pos] | (bytes[pos + 1] << 8));
+    if (c == u'\n' && afterCr) {  // the LF of CR LF: the line already ended
+      afterCr = false;
+      continue;
+    }
+    afterCr = c == u'\r';
+    if (c == u'\r' || c == u'\n') {
+      ini.lines_.push_back(std::move(line));
+      line.clear();
+      lineOpen = false;
+    } else {
+      line.push_back(c);
+      lineOpen = true;
+    }
+  }
+  if (lineOpen) ini.lines_.push_back(std::move(line));
+  return ini;
+}
+
+std::vector<std::uint8_t> IniFile::ToBytes() const {
+  std::vector<std::uint8_t> bytes{0xFF, 0xFE};
+  auto put = [&bytes](char16_t c) {
+    bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+  };
+  for (const std::u16string& line : lines_) {
+    for (char16_t c : line) put(c);
+    put(u'\r');
+    put(u'\n');
+  }
+  return bytes;
+}
+
+IniFile::LoadResult IniFile::Load(const fs::path& path) {
+  lines_.clear();
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) return LoadResult::Missing;
+  if (status.type() != fs::file_type::regular) return LoadResult::Unreadable;
+
+  const std::unique_ptr<ByteSource> source = OpenFileSource(path);
+  if (!source) return LoadResult::Unreadable;
+  std::vector<std::uint8_t> bytes;
+  constexpr std::size_t kChunk = 64 * 1024;
+  for (;;) {
+    const std::size_t have = bytes.size();
+    if (have > kMaxFileBytes) return LoadResult::Unreadable;
+    bytes.resize(have + kChunk);
+    const std::size_t got = source->ReadAt(have, std::span(bytes).subspan(have));
+    bytes.resize(have + got);
+    if (got < kChunk) break;
+  }
+  if (bytes.size() > kMaxFileBytes) return LoadResult::Unreadable;
+  *this = FromBytes(bytes);
+  return LoadResult::Read;
+}
+
+bool IniFile::Save(const fs::path& path) const {
+  return Save(path, SystemFileOps());
+}
+
+bool IniFile::Save(const fs::path& path, FileOps& ops) const {
+  fs::path target = path;
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(path, ec))) {
+    fs::path resolved;
+    if (ops.ResolveLinks(path, resolved)) target = resolved;
+  }
+
+  std::unique_ptr<TempFile> temp = ops.CreateTempBeside(target);
+  if (!temp) return false;
+  const fs::path tempPath = temp->path();
+  const std::vector<std::uint8_t> bytes = ToBytes();
+  bool ok = temp->Write(bytes) && temp->FlushAndClose();
+  temp.reset();  // closed before it is renamed or removed (Windows needs that)
+  // A new file keeps the temporary file's private permissions; an existing
+  // one passes its own on, and when it cannot the private ones will do.
+  if (ok && fs::exists(target, ec)) ops.CopyPermissions(target, tempPath);
+  ok = ok && ops.Rename(tempPath, target);
+  if (!ok) ops.Remove(tempPath);
+  return ok;
+}
+
+std::optional<IniFile::Span> IniFile::FindSection(std::u16string_view section) const {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const auto name = SectionName(lines_[i]);
+    if (!name || !SameName(*name, section)) continue;
+    std::size_t end = i + 1;
+    while (end < lines_.size() && !SectionName(lines_[end])) ++end;
+    return Span{i, end};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::u16string> IniFile::Value(std::u16string_view section,
+                                             std::u16string_view key) const {
+  const auto span = FindSection(section);
+  if (!span) return std::nullopt;
+  for (std::size_t i = span->header + 1; i < span->end; ++i) {
+    const auto line = ParseKeyLine(lines_[i]);
+    if (line && SameName(line->key, key)) return DecodeValue(line->value);
+  }
+  return std::nullopt;
+}
+
+std::u16string IniFile::ReadString(std::u16string_view section, std::u16string_view key,
+                                   std::u16string_view fallback) const {
+  auto value = Value(section, key);
+  return value ? std::move(*value) : std::u16string(fallback);
+}
+
+std::int32_t IniFile::ReadInteger(std::u16string_view section, std::u16string_view key,
+                                  std::int32_t fallback) const {
+  const auto value = Value(section, key);
+  if (!value) return fallback;
+  return ParseDecimal(*value).value_or(fallback);
+}
+
+bool IniFile::ReadBool(std::u16string_view section, std::u16string_view key, bool fallback) const {
+  const auto value = Value(section, key);
+  if (!value) return fallback;
+  const auto number = ParseDecimal(*value);
+  return number ? *number != 0 : fallback;
+}
+
+void IniFile::WriteString(std::u16string_view section, std::u16string_view key,
+                          std::u16string_view value) {
+  const std::u16string encoded = EncodeValue(value);
+  const auto span = FindSection(section);
+  if (!span) {
+    // A blank line sets the new section apart, as ini files usually look.
+    if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
+    lines_.push_back(u"[" + std::u16string(Trim(section)) + u"]");
+    lines_.push_back(std::u16string(Trim(key)) + u"=" + encoded);
+    return;
+  }
+  // A new key goes after the section's last non-blank line, so the blank line
+  // before the next section stays where it is.
+  std::size_t insertAt = span->header + 1;
+  for (std::size_t i = span->header + 1; i < span->end; ++i) {
+    const auto line = ParseKeyLine(lines_[i]);
+    if (line && SameName(line->key, key)) {
+      std::u16string rewritten = std::u16string(line->key) + u"=" + encoded;
+      lines_[i] = std::move(rewritten);
+      return;
+    }
+    if (!Trim(lines_[i]).empty()) insertAt = i + 1;
+  }
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                std::u16string(Trim(key)) + u"=" + encoded);
+}
+
+void IniFile::WriteInteger(std::u16string_view section, std::u16string_view key,
+                           std::int32_t value) {
+  WriteString(section, key, Decimal(value));
+}
+
+void IniFile::WriteBool(std::u16string_view section, std::u16string_view key, bool value) {
+  WriteString(section, key, value ? u"1" : u"0");
+}
+
+}  // namespace quenda

@@ -1,0 +1,240 @@
+// The settings file: defaults, round trips, other content kept, the bytes on
+// disk, and where the file lives.
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+
+#include "app/settings.h"
+#include "spc_image.h"
+
+namespace quenda {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+
+Bytes WithBom(std::u16string_view text) {
+  Bytes bytes{0xFF, 0xFE};
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  return bytes;
+}
+
+QString Text(const fs::path& path) {
+  return QString::fromStdU16String(path.u16string());
+}
+
+std::u16string U16(const std::string& ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
+
+QString Describe(const MainSettings& s) {
+  QString text = QStringLiteral("x=%1 y=%2 w=%3 h=%4 dir=%5 rec=%6 dark=%7 columns=")
+                     .arg(s.x)
+                     .arg(s.y)
+                     .arg(s.w)
+                     .arg(s.h)
+                     .arg(QString::fromStdU16String(s.dir))
+                     .arg(s.dirRecursive)
+                     .arg(s.darkMode);
+  for (int width : s.columns) text += QString::number(width) + QLatin1Char(',');
+  return text;
+}
+
+// Restores an environment variable when the test ends.
+class EnvGuard {
+ public:
+  explicit EnvGuard(const char* name) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
+    if (had_) old_ = qgetenv(name);
+  }
+  ~EnvGuard() {
+    if (had_) {
+      qputenv(name_, old_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+  EnvGuard(const EnvGuard&) = delete;
+  EnvGuard& operator=(const EnvGuard&) = delete;
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
+}  // namespace
+
+class SettingsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void missingFileGivesEveryDefault() {
+    test::TempDir dir;
+    const MainSettings s = LoadSettings(dir.path() / "quenda.ini");
+    QCOMPARE(s.x, 100);
+    QCOMPARE(s.y, 100);
+    QCOMPARE(s.w, 1000);
+    QCOMPARE(s.h, 300);
+    QVERIFY(s.dir.empty());
+    QVERIFY(!s.dirRecursive);
+    QVERIFY(!s.darkMode);
+    for (int width : s.columns) QCOMPARE(width, 120);
+    QVERIFY(!fs::exists(dir.path() / "quenda.ini"));  // loading never writes
+  }
+
+  void everyValueSurvivesARoundTrip() {
+    test::TempDir dir;
+    const fs::path path = dir.path() / "quenda.ini";
+    MainSettings saved;
+    saved.x = -1280;  // a monitor left of the primary one
+    saved.y = -3;
+    saved.w = 1001;
+    saved.h = 212;
+    saved.dir = u" /home/\u97f3\u697d/spc set/ ";  // spaces at both ends, Japanese
+    saved.dirRecursive = true;
+    saved.darkMode = true;
+    for (int i = 0; i < kColumnCount; ++i) saved.columns[i] = 10 * i;
+    QVERIFY(SaveSettings(path, saved));
+    QCOMPARE(Describe(LoadSettings(path)), Describe(saved));
+    QVERIFY(test::ListFolder(dir.path()) == std::vector<std::string>{"quenda.ini"});
+  }
+
+  void theFileIsUtf16WithMarkKeysInOrderAndBooleansAsDigits() {
+    test::TempDir dir;
+    const fs::path path = dir.path() / "quenda.ini";
+    MainSettings s;
+    s.dir = u"D:\\spc";
+    s.dirRecursive = true;
+    QVERIFY(SaveSettings(path, s));
+
+    std::u16string expected =
+        u"[Main]\r\nX=100\r\nY=100\r\nW=1000\r\nH=300\r\nDir=D:\\spc\r\n"
+        u"DirRecursive=1\r\nDarkMode=0\r\n";
+    for (int i = 0; i < kColumnCount; ++i) {
+      expected += U16("Column" + std::to_string(i) + "=120\r\n");
+    }
+    QVERIFY(test::ReadAll(path) == WithBom(expected));
+  }
+
+  void unreadableValuesTakeTheirDefaults() {
+    test::TempDir dir;
+    const fs::path path =
+        dir.Write("quenda.ini", WithBom(u"[Main]\r\nX=abc\r\nY=\r\nW=12.5\r\nH=99999999999\r\n"
+                                        u"DirRecursive=yes\r\nDarkMode=on\r\nColumn0=wide\r\n"
+                                        u"Column1=-7\r\nColumn2= 55 \r\nColumn33=0x40\r\n"));
+    const MainSettings s = LoadSettings(path);
+    QCOMPARE(s.x, 100);
+    QCOMPARE(s.y, 100);
+    QCOMPARE(s.w, 1000);
+    QCOMPARE(s.h, 300);
+    QVERIFY(!s.dirRecursive);
+    QVERIFY(!s.darkMode);
+    QCOMPARE(s.columns[0], 120);
+    QCOMPARE(s.columns[1], -7);  // an integer, even if no useful width
+    QCOMPARE(s.columns[2], 55);
+    QCOMPARE(s.columns[33], 120);
+  }
+
+  void booleansAreTrueForAnyNonZeroInteger_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("-1") << "-1" << true;
+    QTest::newRow("2") << "2" << true;
+    QTest::newRow("true is no integer") << "true" << false;
+  }
+  void booleansAreTrueForAnyNonZeroInteger() {
+    QFETCH(QString, value);
+    QFETCH(bool, expected);
+    test::TempDir dir;
+    const std::u16string v = value.toStdU16String();
+    const fs::path path = dir.Write(
+        "quenda.ini", WithBom(u"[Main]\r\nDirRecursive=" + v + u"\r\nDarkMode=" + v + u"\r\n"));
+    const MainSettings s = LoadSettings(path);
+    QCOMPARE(s.dirRecursive, expected);
+    QCOMPARE(s.darkMode, expected);
+  }
+
+  void garbageFileGivesDefaultsAndIsReplacedOnSave() {
+    test::TempDir dir;
+    const Bytes garbage{0x00, 0xD8, 0x5B, 0x00, 0x0A, 0x0D, 0xFF};
+    const fs::path path = dir.Write("quenda.ini", garbage);
+    QCOMPARE(Describe(LoadSettings(path)), Describe(MainSettings{}));
+    MainSettings s;
+    s.x = 7;
+    QVERIFY(SaveSettings(path, s));
+    QCOMPARE(LoadSettings(path).x, 7);
+  }
+
+  void savingKeepsOtherSectionsAndLines() {
+    test::TempDir dir;
+    const fs::path path = dir.Write("quenda.ini", WithBom(u"; kept\r\n[Player]\r\nVolume=80\r\n\r\n"
+                                                          u"[main]\r\nx=5\r\nExtra=keep me\r\n\r\n"
+                                                          u"[Tail]\r\nA=1\r\n"));
+    MainSettings s;
+    s.x = 6;
+    QVERIFY(SaveSettings(path, s));
+
+    std::u16string main =
+        u"[main]\r\nx=6\r\nExtra=keep me\r\nY=100\r\nW=1000\r\nH=300\r\n"
+        u"Dir=\r\nDirRecursive=0\r\nDarkMode=0\r\n";
+    for (int i = 0; i < kColumnCount; ++i) main += U16("Column" + std::to_string(i) + "=120\r\n");
+    const Bytes expected =
+        WithBom(u"; kept\r\n[Player]\r\nVolume=80\r\n\r\n" + main + u"\r\n[Tail]\r\nA=1\r\n");
+    QVERIFY(test::ReadAll(path) == expected);
+  }
+
+  void whatCannotBeReadOrWrittenIsLeftAlone() {
+    test::TempDir dir;
+    // Something at the path that is no file: saving must not replace it.
+    fs::create_directory(dir.path() / "quenda.ini");
+    fs::create_directory(dir.path() / "quenda.ini" / "inside");
+    QVERIFY(!SaveSettings(dir.path() / "quenda.ini", MainSettings{}));
+    QVERIFY(fs::is_directory(dir.path() / "quenda.ini" / "inside"));
+    QCOMPARE(LoadSettings(dir.path() / "quenda.ini").w, 1000);
+
+    QVERIFY(!SaveSettings(dir.path() / "missing" / "quenda.ini", MainSettings{}));
+    QVERIFY(!fs::exists(dir.path() / "missing"));
+  }
+
+  void settingsLiveBesideAWritableExecutable() {
+    test::TempDir dir;
+    fs::create_directory(dir.path() / "bin");
+    const QString expected = Text(dir.path() / "bin" / "quenda.ini");
+    QCOMPARE(Text(SettingsPath(dir.path() / "bin" / "quenda.exe")), expected);
+    QCOMPARE(Text(SettingsPath(dir.path() / "bin" / "quenda")), expected);
+    // The probe that found the folder writable is gone.
+    QVERIFY(test::ListFolder(dir.path() / "bin").empty());
+  }
+
+  void otherwiseInTheUsersConfigFolder() {
+#if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
+    QSKIP("the per-user configuration folder follows XDG_CONFIG_HOME only on X11 desktops");
+#endif
+    test::TempDir dir;
+    EnvGuard guard("XDG_CONFIG_HOME");
+    const fs::path config = dir.path() / "config";
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
+    // A folder nothing can be created in, even by an administrator: it does
+    // not exist.
+    const fs::path path = SettingsPath(dir.path() / "gone" / "quenda");
+    QCOMPARE(Text(path), Text(config / "quenda" / "quenda.ini"));
+    QVERIFY(fs::is_directory(config / "quenda"));
+    QVERIFY(!fs::exists(dir.path() / "gone"));
+
+    MainSettings s;
+    s.h = 444;
+    QVERIFY(SaveSettings(path, s));
+    QCOMPARE(LoadSettings(path).h, 444);
+  }
+};
+
+}  // namespace quenda
+
+QTEST_MAIN(quenda::SettingsTest)
+#include "settings_test.moc"
