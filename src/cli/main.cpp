@@ -149,9 +149,15 @@ class Loader : public OpenTarget {
     }
   }
 
-  void LoadPlaylist(const fs::path& path) override { quenda::LoadPlaylist(path, *this); }
+  // A list file that cannot be read is reported like an SPC file, and
+  // loading goes on with the next path.
+  void LoadPlaylist(const fs::path& path) override {
+    Guarded(path, [&] { quenda::LoadPlaylist(path, *this); });
+  }
   // Applied to the rows loaded so far; with none, the file is not opened.
-  void LoadTabText(const fs::path& path) override { LoadTabTextFile(path, list_, cp_); }
+  void LoadTabText(const fs::path& path) override {
+    Guarded(path, [&] { LoadTabTextFile(path, list_, cp_); });
+  }
 
   // Loads one command-line path; a path that does not exist or cannot be
   // read is reported, and loading goes on.
@@ -173,6 +179,16 @@ class Loader : public OpenTarget {
   bool failed() const { return failed_; }
 
  private:
+  template <typename Import>
+  void Guarded(const fs::path& path, Import import) {
+    try {
+      import();
+    } catch (const std::exception&) {
+      ReportCannotOpen(path);
+      failed_ = true;
+    }
+  }
+
   TagList& list_;
   const CodePage& cp_;
   bool failed_ = false;
