@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <filesystem>
 #include <optional>
 
 #include "app/prompt.h"
+#include "platform/path_text.h"
 
 namespace quenda::test {
 
@@ -35,5 +37,11 @@ class FakePrompt : public Prompt {
   std::deque<std::optional<QString>> inputAnswers;
   QStringList confirms, errors, failures, inputs;
 };
+
+// A path as the list and the dialogs show it.
+inline QString PathQString(const std::filesystem::path& path) {
+  const std::u16string text = PathToText(path);
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace quenda::test

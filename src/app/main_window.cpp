@@ -1,0 +1,603 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "app/dark_style.h"
+#include "app/prompt.h"
+#include "app/settings.h"
+#include "app/tag_list_model.h"
+#include "app/window_snap.h"
+#include "components/shoperation.h"
+#include "platform/gui/window_system.h"
+#include "platform/path_text.h"
+#include "tags/row_texts.h"
+#include "tags/write_back.h"
+#include "text/codepage.h"
+
+namespace quenda {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ToPath(const QString& text) { return TextToPath(ToU16(text)); }
+
+QStringList ShowOpenDialog(QWidget* owner, const FileDialogSpec& spec) {
+  QFileDialog dialog(owner, spec.title, spec.directory, ToQtFilter(spec.filter));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  if (!spec.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(spec.defaultSuffix);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
+// The wait cursor while a command works through the rows without taking input.
+class BusyCursor {
+ public:
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace
+
+QString ToQtFilter(const QString& filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& pattern : patterns) {
+      if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+    }
+    filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                   QLatin1Char(')');
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+QString FolderPart(const QString& path) {
+  // Qt gives '/' on every platform; native delimiters are turned into it
+  // first, so a '\' in a file name elsewhere stays part of the name.
+  const qsizetype cut = QDir::fromNativeSeparators(path).lastIndexOf(QLatin1Char('/'));
+  return cut < 0 ? QString() : path.left(cut + 1);
+}
+
+TID6_MAIN::TID6_MAIN(MainWindowOptions options, QWidget* parent)
+    : QMainWindow(parent),
+      settingsPath_(std::move(options.settingsPath)),
+      opener_(std::move(options.opener)),
+      openFiles_(std::move(options.openFiles)),
+      pumpIntervalMs_(options.pumpIntervalMs) {
+  if (settingsPath_.empty()) {
+    settingsPath_ = SettingsPath(ToPath(QCoreApplication::applicationFilePath()));
+  }
+  if (options.prompt) {
+    prompt_ = options.prompt;
+  } else {
+    ownPrompt_ = std::make_unique<DialogPrompt>();
+    prompt_ = ownPrompt_.get();
+  }
+  if (options.codePage) {
+    codePage_ = options.codePage;
+  } else {
+    ownCodePage_ = CodePage::System();
+    codePage_ = ownCodePage_.get();
+  }
+  if (!opener_) opener_ = [](const QString& path) { return OpenWithDefaultProgram(path); };
+  if (!openFiles_) openFiles_ = ShowOpenDialog;
+
+  setWindowTitle(QString::fromLatin1(kProgramTitle));
+  resize(1001, 212);
+
+  OpenDialog.title = QStringLiteral("いろいろ開く");
+  OpenDialog.filter = QStringLiteral(
+      "spc (*.spc,*.sp1-.sp9)|*.spc;*.sp1;*.sp2;*.sp3;*.sp4;*.sp5;*.sp6;*.sp7;*.sp8;*.sp9|"
+      "タブ区切りテキスト (*.txt)|*.txt|プレイリスト (*.spl)|*.spl|全てのファイル (*.*)|*.*");
+  SaveDialog.title = QStringLiteral("タブ区切りテキスト形式で保存");
+  SaveDialog.filter = QStringLiteral("タブ区切りテキスト (*.txt)|*.txt");
+  SaveDialog.defaultSuffix = QStringLiteral("txt");
+
+  // The look is settled before any widget exists; the option takes effect
+  // at the next start only.
+  const bool dark = LoadSettings(settingsPath_).darkMode;
+  if (dark) {
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      ApplyDarkStyle(*app);
+    }
+  }
+
+  model_ = new TagListModel(this);
+  BuildList(dark);
+  BuildMenus();
+
+  StatusBar = statusBar();
+  StatusBar->setSizeGripEnabled(false);
+
+  SHOP = new TSHOperation(this);
+
+  stopLoad_ = new QAction(this);
+  stopLoad_->setObjectName(QStringLiteral("StopLoad"));
+  stopLoad_->setShortcut(QKeySequence(Qt::Key_Escape));
+  stopLoad_->setEnabled(false);
+  connect(stopLoad_, &QAction::triggered, this, [this] { stopRequested_ = true; });
+  addAction(stopLoad_);
+
+  setAcceptDrops(true);
+}
+
+TID6_MAIN::~TID6_MAIN() = default;
+
+void TID6_MAIN::BuildList(bool darkStyle) {
+  ListView = new QTableView(this);
+  ListView->setObjectName(QStringLiteral("ListView"));
+  ListView->setModel(model_);
+  ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListView->setShowGrid(!darkStyle);
+  ListView->setWordWrap(false);
+  ListView->setTabKeyNavigation(false);
+  ListView->verticalHeader()->hide();
+  ListView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  ListView->verticalHeader()->setDefaultSectionSize(
+      ListView->fontMetrics().height() + 4);
+  QHeaderView* header = ListView->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  header->setDefaultSectionSize(120);
+  header->setHighlightSections(false);
+  header->setStretchLastSection(false);
+
+  // The selection stays as visible when the list loses the focus.
+  QPalette palette = ListView->palette();
+  for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+    palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+  }
+  ListView->setPalette(palette);
+
+  connect(ListView, &QAbstractItemView::doubleClicked, this, [this] { S_ID666EditClick(); });
+  setCentralWidget(ListView);
+}
+
+void TID6_MAIN::BuildMenus() {
+  auto menu = [this](QWidget* owner, const char* name, const QString& title) {
+    QMenu* m = new QMenu(title, owner);
+    m->setObjectName(QLatin1String(name));
+    m->menuAction()->setObjectName(QLatin1String(name));
+    if (auto* parentMenu = qobject_cast<QMenu*>(owner)) {
+      parentMenu->addMenu(m);
+    } else {
+      menuBar()->addMenu(m);
+    }
+    return m;
+  };
+  auto item = [this](QMenu* in, const char* name, const QString& caption,
+                     const QList<QKeySequence>& keys, void (TID6_MAIN::*handler)()) {
+    QAction* a = in->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcuts(keys);
+    connect(a, &QAction::triggered, this, handler);
+    return a;
+  };
+  auto check = [](QMenu* in, const char* name, const QString& caption) {
+    QAction* a = in->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    a->setCheckable(true);
+    return a;
+  };
+  auto separator = [](QMenu* in, const char* name) {
+    in->addSeparator()->setObjectName(QLatin1String(name));
+  };
+  using K = QKeySequence;
+  const QList<K> none;
+
+  S_File = menu(menuBar(), "S_File", QStringLiteral("ファイル(&F)"));
+  S_Open = item(S_File, "S_Open", QStringLiteral("開く(&O)"), none, &TID6_MAIN::S_OpenClick);
+  S_OpenFolder = item(S_File, "S_OpenFolder", QStringLiteral("フォルダを開く(&F)"), none,
+                      &TID6_MAIN::S_OpenFolderClick);
+  separator(S_File, "N_01");
+  S_Write = menu(S_File, "S_Write", QStringLiteral("ID666書き込み"));
+  S_WriteNowPos = item(S_Write, "S_WriteNowPos", QStringLiteral("現在位置のみ(&W)"),
+                       {K(Qt::CTRL | Qt::Key_W)}, &TID6_MAIN::S_WriteNowPosClick);
+  S_WriteCheckAll = item(S_Write, "S_WriteCheckAll", QStringLiteral("チェック付をまとめて(&S)"),
+                         {K(Qt::CTRL | Qt::Key_S)}, &TID6_MAIN::S_WriteCheckAllClick);
+  S_WriteAll = item(S_Write, "S_WriteAll", QStringLiteral("チェックの有無を問わず全部(&D)"),
+                    {K(Qt::CTRL | Qt::Key_D)}, &TID6_MAIN::S_WriteAllClick);
+  S_Save = menu(S_File, "S_Save", QStringLiteral("ファイル出力"));
+  S_SaveCSV = item(S_Save, "S_SaveCSV", QStringLiteral("タブ区切りテキスト形式(&S)"),
+                   {K(Qt::CTRL | Qt::Key_Q)}, &TID6_MAIN::S_SaveCSVClick);
+  S_SaveSPL = item(S_Save, "S_SaveSPL", QStringLiteral("プレイリスト(&P)"),
+                   {K(Qt::CTRL | Qt::Key_P)}, &TID6_MAIN::S_SaveSPLClick);
+  S_SaveFRM = item(S_Save, "S_SaveFRM", QStringLiteral("FRM(&F)"), {K(Qt::CTRL | Qt::Key_O)},
+                   &TID6_MAIN::S_SaveFRMClick);
+  separator(S_File, "N_02");
+  S_Exit = item(S_File, "S_Exit", QStringLiteral("終了(&X)"), none, &TID6_MAIN::S_ExitClick);
+
+  // Enter is Return on the main keyboard and Enter on the keypad.
+  S_Edit = menu(menuBar(), "S_Edit", QStringLiteral("編集(&L)"));
+  S_ID666Edit = item(S_Edit, "S_ID666Edit", QStringLiteral("タグ編集(&E)"),
+                     {K(Qt::Key_Return), K(Qt::Key_Enter)}, &TID6_MAIN::S_ID666EditClick);
+  S_ID666Fill = item(S_Edit, "S_ID666Fill", QStringLiteral("タグ一括埋込(&F)"),
+                     {K(Qt::CTRL | Qt::Key_F)}, &TID6_MAIN::S_ID666FillClick);
+  S_Exec = item(S_Edit, "S_Exec", QStringLiteral("関連付け実行(&X)"),
+                {K(Qt::CTRL | Qt::Key_Return), K(Qt::CTRL | Qt::Key_Enter)},
+                &TID6_MAIN::S_ExecClick);
+  separator(S_Edit, "N_03");
+  S_CheckAll = item(S_Edit, "S_CheckAll", QStringLiteral("全てチェック(&A)"),
+                    {K(Qt::CTRL | Qt::Key_A)}, &TID6_MAIN::S_CheckAllClick);
+  S_UnCheckAll = item(S_Edit, "S_UnCheckAll", QStringLiteral("全てのチェックを解除(&U)"), none,
+                      &TID6_MAIN::S_UnCheckAllClick);
+  S_ReverseCheckAll = item(S_Edit, "S_ReverseCheckAll",
+                           QStringLiteral("全てのチェックを反転(&I)"), none,
+                           &TID6_MAIN::S_ReverseCheckAllClick);
+  separator(S_Edit, "N_04");
+  S_Delete = item(S_Edit, "S_Delete", QStringLiteral("削除(&D)"), {K(Qt::Key_Delete)},
+                  &TID6_MAIN::S_DeleteClick);
+  separator(S_Edit, "N_05");
+  S_DeleteAll = item(S_Edit, "S_DeleteAll", QStringLiteral("クリア(&C)"),
+                     {K(Qt::CTRL | Qt::Key_Delete)}, &TID6_MAIN::S_DeleteAllClick);
+
+  // Check items flip themselves when clicked; for S_DirRecursive and
+  // S_DarkMode that is the whole command, read when a folder is loaded and
+  // when the settings are saved.
+  S_Setting = menu(menuBar(), "S_Setting", QStringLiteral("設定(&S)"));
+  S_Top = check(S_Setting, "S_Top", QStringLiteral("常に手前に表示(&T)"));
+  connect(S_Top, &QAction::toggled, this, [this](bool on) { SetAlwaysOnTop(this, on); });
+  S_DirRecursive =
+      check(S_Setting, "S_DirRecursive", QStringLiteral("フォルダ読込時にサブフォルダも検索(&S)"));
+  S_DarkMode = check(S_Setting, "S_DarkMode", QStringLiteral("ダークモード(&D)"));
+
+  S_Help = menu(menuBar(), "S_Help", QStringLiteral("ヘルプ(&H)"));
+  S_About = item(S_Help, "S_About", QStringLiteral("バージョン情報(&A)"), none,
+                 &TID6_MAIN::S_AboutClick);
+  S_Readme = item(S_Help, "S_Readme", QStringLiteral("Readme.txt参照(&R)"), none,
+                  &TID6_MAIN::S_ReadmeClick);
+  S_History = item(S_Help, "S_History", QStringLiteral("History.txt参照(&H)"), none,
+                   &TID6_MAIN::S_HistoryClick);
+}
+
+// ---------------------------------------------------------------------------
+// Settings and lifetime
+
+void TID6_MAIN::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shown_ && !event->spontaneous()) {
+    shown_ = true;
+    FormShow();
+  }
+}
+
+void TID6_MAIN::FormShow() {
+  const MainSettings s = LoadSettings(settingsPath_);
+  // The settings hold the outer frame. Where the window manager adds the
+  // frame only once the window is up, its size is unknown here and the
+  // window is fitted again when it becomes known.
+  assumedMargins_ = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  savedFrame_ = QRect(s.x, s.y, s.w, s.h);
+  resize(std::max(1, s.w - assumedMargins_.left() - assumedMargins_.right()),
+         std::max(1, s.h - assumedMargins_.top() - assumedMargins_.bottom()));
+  move(s.x, s.y);
+  // Later changes of the frame (a new theme) are the user's business.
+  QTimer::singleShot(2000, this, [this] { savedFrame_.reset(); });
+
+  OpenDialog.directory = ToQString(s.dir);
+  S_DirRecursive->setChecked(s.dirRecursive);
+  S_DarkMode->setChecked(s.darkMode);
+  QHeaderView* header = ListView->horizontalHeader();
+  for (int c = 0; c < kColumnCount; ++c) {
+    header->resizeSection(c, std::max(0, s.columns[static_cast<std::size_t>(c)]));
+  }
+
+  // Whether another copy holds the lock is not examined: both run alike.
+  lock_ = std::make_unique<NamedLock>(QStringLiteral("Quenda"));
+  snapper_ = std::make_unique<cWindowSnap>();
+  AttachSnapper(this, snapper_.get());
+}
+
+void TID6_MAIN::FitSavedFrame() {
+  if (!savedFrame_ || !windowHandle()) return;
+  const QMargins margins = windowHandle()->frameMargins();
+  if (margins == assumedMargins_) return;
+  const QRect frame = *savedFrame_;
+  savedFrame_.reset();
+  resize(std::max(1, frame.width() - margins.left() - margins.right()),
+         std::max(1, frame.height() - margins.top() - margins.bottom()));
+  move(frame.topLeft());
+}
+
+void TID6_MAIN::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  FitSavedFrame();
+}
+
+void TID6_MAIN::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FitSavedFrame();
+}
+
+void TID6_MAIN::closeEvent(QCloseEvent* event) {
+  // A load running in this window's event pumping ends at its next step.
+  if (loadDepth_ > 0) stopRequested_ = true;
+  if (shown_) SaveWindowSettings();
+  lock_.reset();
+  // The snapper stays until the window is destroyed: its end-of-move watch
+  // may still fire for a window that is closing.
+  event->accept();
+}
+
+void TID6_MAIN::SaveWindowSettings() {
+  MainSettings s;
+  const QRect frame = frameGeometry();
+  s.x = frame.x();
+  s.y = frame.y();
+  s.w = frame.width();
+  s.h = frame.height();
+  s.dir = ToU16(OpenDialog.directory);
+  s.dirRecursive = S_DirRecursive->isChecked();
+  s.darkMode = S_DarkMode->isChecked();
+  const QHeaderView* header = ListView->horizontalHeader();
+  for (int c = 0; c < kColumnCount; ++c) {
+    s.columns[static_cast<std::size_t>(c)] = header->sectionSize(c);
+  }
+  // A settings file that cannot be written must not keep the program open.
+  (void)SaveSettings(settingsPath_, s);
+}
+
+void TID6_MAIN::S_ExitClick() { close(); }
+
+void TID6_MAIN::S_TopClick() { S_Top->toggle(); }
+
+void TID6_MAIN::OpenBesideProgram(const QString& fileName) {
+  opener_(QDir(QCoreApplication::applicationDirPath()).filePath(fileName));
+}
+
+void TID6_MAIN::S_ReadmeClick() { OpenBesideProgram(QStringLiteral("README.TXT")); }
+
+void TID6_MAIN::S_HistoryClick() { OpenBesideProgram(QStringLiteral("HISTORY.TXT")); }
+
+// ---------------------------------------------------------------------------
+// Opening files
+
+bool TID6_MAIN::IsPathListed(const fs::path& path) {
+  return model_->IsPathListed(PathToText(path));
+}
+
+void TID6_MAIN::AddFileRow(const fs::path& path) {
+  if (auto row = BuildRow(path, *codePage_)) {
+    model_->AppendRow(std::move(*row));
+  } else {
+    prompt_->Error(this, ToQString(FileNameText(path)) + QStringLiteral("を開けません"));
+  }
+}
+
+void TID6_MAIN::LoadPlaylist(const fs::path&) {}
+
+void TID6_MAIN::LoadTabText(const fs::path&) {}
+
+bool TID6_MAIN::Progress(std::size_t done, std::size_t total) {
+  if (loadDepth_ > 0 && sincePump_.elapsed() >= pumpIntervalMs_) {
+    // A single file counts as one of the paths the command was given.
+    if (total <= 1 && commandTotal_ > 1) {
+      done = commandDone_ + 1;
+      total = commandTotal_;
+    }
+    StatusBar->showMessage(QStringLiteral("読み込み中 %1/%2 (Escで中止)").arg(done).arg(total));
+    QCoreApplication::processEvents();
+    sincePump_.restart();
+  }
+  return !stopRequested_;
+}
+
+void TID6_MAIN::OpenPath(const fs::path& path) {
+  quenda::OpenPath(path, *this, S_DirRecursive->isChecked());
+}
+
+void TID6_MAIN::OpenPaths(const std::vector<fs::path>& paths) {
+  if (loadDepth_++ == 0) {
+    stopRequested_ = false;
+    stopLoad_->setEnabled(true);
+  }
+  sincePump_.start();
+  const std::size_t outerDone = commandDone_, outerTotal = commandTotal_;
+  commandTotal_ = paths.size();
+  try {
+    for (commandDone_ = 0; commandDone_ < paths.size() && !stopRequested_; ++commandDone_) {
+      OpenPath(paths[commandDone_]);
+    }
+  } catch (const std::exception& e) {
+    prompt_->Failure(this, QString::fromUtf8(e.what()));
+  }
+  commandDone_ = outerDone;
+  commandTotal_ = outerTotal;
+  if (--loadDepth_ == 0) {
+    stopLoad_->setEnabled(false);
+    if (stopRequested_) {
+      StatusBar->showMessage(QStringLiteral("読み込みを中止しました"));
+    } else {
+      StatusBar->clearMessage();
+    }
+  }
+}
+
+void TID6_MAIN::S_OpenClick() {
+  const QStringList files = openFiles_(this, OpenDialog);
+  if (files.isEmpty()) return;
+  OpenDialog.directory = QDir::toNativeSeparators(FolderPart(files.front()));
+  SHOP->FolderName = OpenDialog.directory;
+  // The file named first is handed over once on its own and once more with
+  // the rest; the duplicate test keeps an SPC file from being added twice.
+  std::vector<fs::path> paths;
+  paths.reserve(static_cast<std::size_t>(files.size()) + 1);
+  paths.push_back(ToPath(files.front()));
+  for (const QString& file : files) paths.push_back(ToPath(file));
+  OpenPaths(paths);
+}
+
+void TID6_MAIN::S_OpenFolderClick() {
+  if (!SHOP->BrowseFolder()) return;
+  // FolderName has no trailing delimiter, so this is the parent of the
+  // folder picked (a root stays itself).
+  OpenDialog.directory = QDir::toNativeSeparators(FolderPart(SHOP->FolderName));
+  OpenPaths({ToPath(SHOP->FolderName)});
+}
+
+void TID6_MAIN::dragEnterEvent(QDragEnterEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (!mime || !mime->hasUrls()) return;
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) {
+      event->acceptProposedAction();
+      return;
+    }
+  }
+}
+
+void TID6_MAIN::dropEvent(QDropEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (!mime) return;
+  std::vector<fs::path> paths;
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) paths.push_back(ToPath(url.toLocalFile()));
+  }
+  if (paths.empty()) return;
+  event->acceptProposedAction();
+  // The drop source waits until the drop returns, so the load runs after it.
+  QTimer::singleShot(0, this, [this, paths = std::move(paths)] { OpenPaths(paths); });
+}
+
+// ---------------------------------------------------------------------------
+// List commands
+
+std::optional<std::size_t> TID6_MAIN::FocusedRow() const {
+  const QModelIndex current = ListView->currentIndex();
+  if (!current.isValid()) return std::nullopt;
+  return static_cast<std::size_t>(current.row());
+}
+
+bool TID6_MAIN::WriteRowAt(std::size_t row) {
+  const bool ok = WriteRow(model_->list().row(row).texts, *codePage_);
+  if (ok) model_->SetChecked(row, false);
+  return ok;
+}
+
+void TID6_MAIN::ShowWriteResult(std::size_t written, std::size_t failed) {
+  QString text = QStringLiteral("%1件書き込みました").arg(written);
+  if (failed > 0) text += QStringLiteral("、%1件失敗しました").arg(failed);
+  StatusBar->showMessage(text);
+}
+
+void TID6_MAIN::S_WriteNowPosClick() {
+  const auto row = FocusedRow();
+  if (!row || !model_->IsChecked(*row)) return;
+  const bool ok = WriteRowAt(*row);
+  ShowWriteResult(ok ? 1 : 0, ok ? 0 : 1);
+}
+
+void TID6_MAIN::WriteRows(bool checkedOnly) {
+  BusyCursor busy;
+  std::size_t written = 0, failed = 0;
+  for (std::size_t r = 0; r < model_->size(); ++r) {
+    if (checkedOnly && !model_->IsChecked(r)) continue;
+    ++(WriteRowAt(r) ? written : failed);
+  }
+  ShowWriteResult(written, failed);
+}
+
+void TID6_MAIN::S_WriteCheckAllClick() {
+  if (model_->size() == 0) return;
+  if (!prompt_->Confirm(this, QStringLiteral("チェック付のファイルをまとめて書き込みします\n"
+                                             "よろしいですか?"))) {
+    return;
+  }
+  WriteRows(true);
+}
+
+void TID6_MAIN::S_WriteAllClick() {
+  if (model_->size() == 0) return;
+  if (!prompt_->Confirm(this,
+                        QStringLiteral("チェックの有無に関係無くリスト中のSPC全部に対して"
+                                       "まとめて書き込みします\nよろしいですか?"))) {
+    return;
+  }
+  WriteRows(false);
+}
+
+void TID6_MAIN::S_ExecClick() {
+  const auto row = FocusedRow();
+  if (!row) return;
+  // The program about to start must be able to come to the front.
+  if (S_Top->isChecked()) S_TopClick();
+  opener_(model_->PathText(*row));
+}
+
+void TID6_MAIN::S_CheckAllClick() { model_->SetAllChecked(TagListModel::CheckChange::Check); }
+
+void TID6_MAIN::S_UnCheckAllClick() {
+  model_->SetAllChecked(TagListModel::CheckChange::Uncheck);
+}
+
+void TID6_MAIN::S_ReverseCheckAllClick() {
+  model_->SetAllChecked(TagListModel::CheckChange::Invert);
+}
+
+void TID6_MAIN::S_DeleteClick() {
+  std::vector<std::size_t> rows;
+  for (const QItemSelectionRange& range : ListView->selectionModel()->selection()) {
+    for (int r = range.top(); r <= range.bottom(); ++r) rows.push_back(static_cast<std::size_t>(r));
+  }
+  model_->RemoveRows(rows);
+}
+
+void TID6_MAIN::S_DeleteAllClick() {
+  if (!prompt_->Confirm(this, QStringLiteral("リストを初期化します\nよろしいですか?"))) return;
+  model_->Clear();
+}
+
+// ---------------------------------------------------------------------------
+// Commands whose windows come later; what they do before opening them is here.
+
+void TID6_MAIN::S_ID666EditClick() {
+  if (!FocusedRow()) return;
+  if (S_Top->isChecked()) S_TopClick();
+}
+
+void TID6_MAIN::S_ID666FillClick() {
+  if (model_->size() == 0) return;
+  if (S_Top->isChecked()) S_TopClick();
+}
+
+void TID6_MAIN::S_AboutClick() {
+  if (S_Top->isChecked()) S_TopClick();
+}
+
+void TID6_MAIN::S_SaveCSVClick() {}
+
+void TID6_MAIN::S_SaveSPLClick() {}
+
+void TID6_MAIN::S_SaveFRMClick() {}
+
+}  // namespace quenda

@@ -1,0 +1,210 @@
+// The main window: the tag list, the menus and the settings file. It turns
+// menu commands, drops and key presses into calls of the core and shows what
+// they give back; the work itself is done by the core.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMargins>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "intake/open_driver.h"
+
+class QAction;
+class QMenu;
+class QStatusBar;
+class QTableView;
+
+namespace quenda {
+
+class CodePage;
+class NamedLock;
+class Prompt;
+class TSHOperation;
+class TagListModel;
+class cWindowSnap;
+
+inline constexpr char kProgramTitle[] = "Quenda 190511";
+
+// The settings of a file dialog, kept between openings. The filter is written
+// as "description|patterns|description|patterns", patterns separated by ";".
+struct FileDialogSpec {
+  QString title;
+  QString filter;
+  QString defaultSuffix;
+  QString directory;  // where the dialog starts
+};
+
+// A filter of FileDialogSpec in Qt's form: "description (*.a *.b);;...".
+// "*.*" becomes "*", which matches names without a dot as well.
+QString ToQtFilter(const QString& filter);
+
+// The text of path up to and including its last delimiter; empty without one.
+QString FolderPart(const QString& path);
+
+// What the window uses from outside; tests put their own in.
+struct MainWindowOptions {
+  std::filesystem::path settingsPath;           // empty: beside the executable
+  Prompt* prompt = nullptr;                     // nullptr: message boxes
+  std::function<bool(const QString&)> opener;   // nullptr: the desktop's default program
+  const CodePage* codePage = nullptr;           // nullptr: the system's
+  // Shows the open dialog and gives the files chosen, empty when cancelled.
+  // nullptr: the toolkit's file dialog.
+  std::function<QStringList(QWidget*, const FileDialogSpec&)> openFiles;
+  // How often a running load lets the window repaint and take input. After
+  // every file would cost more than reading the file itself.
+  int pumpIntervalMs = 50;
+};
+
+class TID6_MAIN : public QMainWindow, public OpenTarget {
+  Q_OBJECT
+ public:
+  explicit TID6_MAIN(MainWindowOptions options = {}, QWidget* parent = nullptr);
+  ~TID6_MAIN() override;
+
+  // The open driver's target. A file that cannot be read gives the error box
+  // "<name>を開けません" and no row.
+  bool IsPathListed(const std::filesystem::path& path) override;
+  void AddFileRow(const std::filesystem::path& path) override;
+  // Playlists and tab-separated text are passed over until their imports exist.
+  void LoadPlaylist(const std::filesystem::path& path) override;
+  void LoadTabText(const std::filesystem::path& path) override;
+  // Lets the window repaint and take input now and then during a load and
+  // shows how far it got; false once Esc asked to stop.
+  bool Progress(std::size_t done, std::size_t total) override;
+
+  // Hands one path to the open driver; a folder is scanned with its
+  // subfolders when S_DirRecursive is ticked. Errors of the imports pass
+  // through.
+  void OpenPath(const std::filesystem::path& path);
+  // One open command: the paths in order, until Esc stops the load or an
+  // import fails; the failure is shown and the rows added before stay.
+  void OpenPaths(const std::vector<std::filesystem::path>& paths);
+
+  // The row with the focus rectangle, if any.
+  std::optional<std::size_t> FocusedRow() const;
+
+  TagListModel& Model() { return *model_; }
+  const CodePage& Codes() const { return *codePage_; }
+  Prompt& Prompter() { return *prompt_; }
+  // Shared with the dialogs that snap like the main window; null before the
+  // window was first shown.
+  const cWindowSnap* Snapper() const { return snapper_.get(); }
+
+  QTableView* ListView = nullptr;
+  QStatusBar* StatusBar = nullptr;
+  TSHOperation* SHOP = nullptr;
+  FileDialogSpec OpenDialog;
+  FileDialogSpec SaveDialog;
+
+  QMenu* S_File = nullptr;
+  QAction* S_Open = nullptr;
+  QAction* S_OpenFolder = nullptr;
+  QMenu* S_Write = nullptr;
+  QAction* S_WriteNowPos = nullptr;
+  QAction* S_WriteCheckAll = nullptr;
+  QAction* S_WriteAll = nullptr;
+  QMenu* S_Save = nullptr;
+  QAction* S_SaveCSV = nullptr;
+  QAction* S_SaveSPL = nullptr;
+  QAction* S_SaveFRM = nullptr;
+  QAction* S_Exit = nullptr;
+  QMenu* S_Edit = nullptr;
+  QAction* S_ID666Edit = nullptr;
+  QAction* S_ID666Fill = nullptr;
+  QAction* S_Exec = nullptr;
+  QAction* S_CheckAll = nullptr;
+  QAction* S_UnCheckAll = nullptr;
+  QAction* S_ReverseCheckAll = nullptr;
+  QAction* S_Delete = nullptr;
+  QAction* S_DeleteAll = nullptr;
+  QMenu* S_Setting = nullptr;
+  QAction* S_Top = nullptr;
+  QAction* S_DirRecursive = nullptr;
+  QAction* S_DarkMode = nullptr;
+  QMenu* S_Help = nullptr;
+  QAction* S_About = nullptr;
+  QAction* S_Readme = nullptr;
+  QAction* S_History = nullptr;
+
+ public slots:
+  void S_OpenClick();
+  void S_OpenFolderClick();
+  void S_WriteNowPosClick();
+  void S_WriteCheckAllClick();
+  void S_WriteAllClick();
+  void S_SaveCSVClick();
+  void S_SaveSPLClick();
+  void S_SaveFRMClick();
+  void S_ExitClick();
+  void S_ID666EditClick();
+  void S_ID666FillClick();
+  void S_ExecClick();
+  void S_CheckAllClick();
+  void S_UnCheckAllClick();
+  void S_ReverseCheckAllClick();
+  void S_DeleteClick();
+  void S_DeleteAllClick();
+  // Flips S_Top, which puts the window into or out of the always-on-top band.
+  void S_TopClick();
+  void S_AboutClick();
+  void S_ReadmeClick();
+  void S_HistoryClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildList(bool darkStyle);
+  void FormShow();
+  void FitSavedFrame();
+  void SaveWindowSettings();
+  void OpenBesideProgram(const QString& fileName);
+  // Writes one row back into its file; a written row loses its tick.
+  bool WriteRowAt(std::size_t row);
+  void WriteRows(bool checkedOnly);
+  void ShowWriteResult(std::size_t written, std::size_t failed);
+
+  std::filesystem::path settingsPath_;
+  std::unique_ptr<Prompt> ownPrompt_;
+  Prompt* prompt_ = nullptr;
+  std::unique_ptr<CodePage> ownCodePage_;
+  const CodePage* codePage_ = nullptr;
+  std::function<bool(const QString&)> opener_;
+  std::function<QStringList(QWidget*, const FileDialogSpec&)> openFiles_;
+
+  TagListModel* model_ = nullptr;
+  QAction* stopLoad_ = nullptr;
+  std::unique_ptr<cWindowSnap> snapper_;
+  std::unique_ptr<NamedLock> lock_;
+  bool shown_ = false;
+  // The outer frame the settings asked for, while the window system may still
+  // report the size of the frame around it.
+  std::optional<QRect> savedFrame_;
+  QMargins assumedMargins_;
+
+  // The state of a running load; loads may nest when a drop or a menu
+  // command arrives while the window takes input during one.
+  int loadDepth_ = 0;
+  bool stopRequested_ = false;
+  int pumpIntervalMs_ = 50;
+  QElapsedTimer sincePump_;
+  std::size_t commandDone_ = 0;
+  std::size_t commandTotal_ = 0;
+};
+
+}  // namespace quenda

@@ -1,0 +1,823 @@
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/dark_style.h"
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "app/tag_list_model.h"
+#include "components/shoperation.h"
+#include "gui_support.h"
+#include "spc_image.h"
+#include "tags/row_texts.h"
+#include "tags/write_back.h"
+#include "text/codepage.h"
+
+namespace quenda {
+namespace {
+
+namespace fs = std::filesystem;
+using test::PathQString;
+
+// A window that records what the open driver hands to it, and whose text
+// import can be made to fail the way a file that cannot be read does.
+class ProbeWindow : public TID6_MAIN {
+ public:
+  using TID6_MAIN::TID6_MAIN;
+
+  bool IsPathListed(const fs::path& path) override {
+    asked << PathQString(path);
+    return TID6_MAIN::IsPathListed(path);
+  }
+  void LoadTabText(const fs::path& path) override {
+    textImports << PathQString(path);
+    if (failTextImport) throw std::runtime_error("cannot read " + path.filename().string());
+  }
+
+  QStringList asked, textImports;
+  bool failTextImport = false;
+};
+
+// One window with everything it uses from outside under the test's control.
+struct Harness {
+  Harness() {
+    codePage = CodePage::Named("CP932");
+    if (!codePage) throw std::runtime_error("CP932 is not available");
+  }
+
+  MainWindowOptions Options() {
+    MainWindowOptions o;
+    o.settingsPath = settings;
+    o.prompt = &prompt;
+    o.codePage = codePage.get();
+    o.opener = [this](const QString& path) {
+      opened << path;
+      onTopWhenOpened << (window && window->S_Top->isChecked());
+      return true;
+    };
+    o.openFiles = [this](QWidget*, const FileDialogSpec& spec) {
+      dialogsShown << spec;
+      return dialogAnswer;
+    };
+    o.pumpIntervalMs = pumpIntervalMs;
+    return o;
+  }
+
+  ProbeWindow& Make() {
+    window.reset();
+    window = std::make_unique<ProbeWindow>(Options());
+    return *window;
+  }
+
+  ProbeWindow& Shown() {
+    Make().show();
+    if (!QTest::qWaitForWindowExposed(window.get())) throw std::runtime_error("not exposed");
+    return *window;
+  }
+
+  // An SPC file whose ID666 song title is title.
+  fs::path Spc(const fs::path& relative, const std::string& title = "Old") const {
+    return dir.Write(relative, test::SpcImage().Text(0x2E, title, 32).bytes);
+  }
+
+  QStringList Names() const {
+    QStringList names;
+    const TagListModel& model = window->Model();
+    for (std::size_t r = 0; r < model.size(); ++r) {
+      names << ToQString(model.list().row(r).texts[kColFileName]);
+    }
+    return names;
+  }
+
+  QList<bool> Checks() const {
+    QList<bool> checks;
+    for (std::size_t r = 0; r < window->Model().size(); ++r) checks << window->Model().IsChecked(r);
+    return checks;
+  }
+
+  void Focus(int row) {
+    QItemSelectionModel* selection = window->ListView->selectionModel();
+    selection->setCurrentIndex(row < 0 ? QModelIndex() : window->Model().index(row, 0),
+                               QItemSelectionModel::NoUpdate);
+  }
+
+  test::TempDir dir;
+  fs::path settings = dir.path() / "quenda.ini";
+  test::FakePrompt prompt;
+  std::unique_ptr<CodePage> codePage;
+  QStringList opened;
+  QList<bool> onTopWhenOpened;
+  QList<FileDialogSpec> dialogsShown;
+  QStringList dialogAnswer;
+  int pumpIntervalMs = 50;
+  std::unique_ptr<ProbeWindow> window;
+};
+
+QAction* Action(QWidget& window, const QString& name) {
+  auto* action = window.findChild<QAction*>(name);
+  if (!action) throw std::runtime_error("no action " + name.toStdString());
+  return action;
+}
+
+const QString kWriteCheckedQuestion =
+    QStringLiteral("チェック付のファイルをまとめて書き込みします\nよろしいですか?");
+const QString kWriteAllQuestion = QStringLiteral(
+    "チェックの有無に関係無くリスト中のSPC全部に対してまとめて書き込みします\nよろしいですか?");
+const QString kClearQuestion = QStringLiteral("リストを初期化します\nよろしいですか?");
+
+// A folder with SPC files among things that are not: a.spc, b.txt, d.sp5
+// (an SPC file by content), notes.bin, short.spc (two bytes "PK": an
+// archive), z.zip, then sub/c.spc and sub/deeper/e.spc.
+void MakeMixedFolder(const Harness& h) {
+  h.Spc("root/a.spc", "Alpha");
+  h.dir.Write("root/b.txt", "x\ty\n");
+  h.Spc("root/d.sp5", "Delta");
+  h.dir.Write("root/notes.bin", "hello");
+  h.dir.Write("root/short.spc", "PK");
+  h.dir.Write("root/z.zip", test::Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  h.Spc("root/sub/c.spc", "Gamma");
+  h.Spc("root/sub/deeper/e.spc", "Epsilon");
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void windowShowsTitleListAndDialogSettings() {
+    Harness h;
+    ProbeWindow& w = h.Make();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quenda 190511"));
+
+    QHeaderView* header = w.ListView->horizontalHeader();
+    QCOMPARE(header->count(), kColumnCount);
+    QCOMPARE(w.ListView->model()->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("ファイル名"));
+    QCOMPARE(w.ListView->model()->headerData(12, Qt::Horizontal).toString(),
+             QStringLiteral("XID6有効"));
+    QCOMPARE(w.ListView->model()->headerData(33, Qt::Horizontal).toString(),
+             QStringLiteral("フルパス"));
+    QVERIFY(w.ListView->showGrid());
+    QCOMPARE(w.ListView->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(w.ListView->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(w.ListView->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!w.StatusBar->isSizeGripEnabled());
+    QVERIFY(w.acceptDrops());
+
+    QCOMPARE(w.OpenDialog.title, QStringLiteral("いろいろ開く"));
+    QCOMPARE(ToQtFilter(w.OpenDialog.filter),
+             QStringLiteral("spc (*.spc,*.sp1-.sp9) (*.spc *.sp1 *.sp2 *.sp3 *.sp4 *.sp5 *.sp6 "
+                            "*.sp7 *.sp8 *.sp9);;タブ区切りテキスト (*.txt) (*.txt);;"
+                            "プレイリスト (*.spl) (*.spl);;全てのファイル (*.*) (*)"));
+    QCOMPARE(w.SaveDialog.title, QStringLiteral("タブ区切りテキスト形式で保存"));
+    QCOMPARE(w.SaveDialog.defaultSuffix, QStringLiteral("txt"));
+    QCOMPARE(ToQtFilter(w.SaveDialog.filter), QStringLiteral("タブ区切りテキスト (*.txt) (*.txt)"));
+  }
+
+  void folderPartKeepsTheLastDelimiter_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("file") << "/music/game/a.spc" << "/music/game/";
+    QTest::newRow("folder without delimiter") << "/music/game" << "/music/";
+    QTest::newRow("root") << "/" << "/";
+    QTest::newRow("no delimiter") << "a.spc" << "";
+  }
+  void folderPartKeepsTheLastDelimiter() {
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QCOMPARE(FolderPart(path), folder);
+  }
+
+  void menusHoldTheirItemsInOrder_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("S_File") << "S_File" << "ファイル(&F)"
+                            << QStringList{"S_Open", "S_OpenFolder", "N_01", "S_Write", "S_Save",
+                                           "N_02", "S_Exit"};
+    QTest::newRow("S_Write") << "S_Write" << "ID666書き込み"
+                             << QStringList{"S_WriteNowPos", "S_WriteCheckAll", "S_WriteAll"};
+    QTest::newRow("S_Save") << "S_Save" << "ファイル出力"
+                            << QStringList{"S_SaveCSV", "S_SaveSPL", "S_SaveFRM"};
+    QTest::newRow("S_Edit") << "S_Edit" << "編集(&L)"
+                            << QStringList{"S_ID666Edit", "S_ID666Fill", "S_Exec", "N_03",
+                                           "S_CheckAll", "S_UnCheckAll", "S_ReverseCheckAll",
+                                           "N_04", "S_Delete", "N_05", "S_DeleteAll"};
+    QTest::newRow("S_Setting") << "S_Setting" << "設定(&S)"
+                               << QStringList{"S_Top", "S_DirRecursive", "S_DarkMode"};
+    QTest::newRow("S_Help") << "S_Help" << "ヘルプ(&H)"
+                            << QStringList{"S_About", "S_Readme", "S_History"};
+  }
+  void menusHoldTheirItemsInOrder() {
+    QFETCH(QString, menu);
+    QFETCH(QString, title);
+    QFETCH(QStringList, items);
+    Harness h;
+    ProbeWindow& w = h.Make();
+    auto* m = w.findChild<QMenu*>(menu);
+    QVERIFY(m);
+    QCOMPARE(m->title(), title);
+    QStringList names;
+    for (QAction* a : m->actions()) names << a->objectName();
+    QCOMPARE(names, items);
+  }
+
+  void menuBarHoldsTheFourMenus() {
+    Harness h;
+    ProbeWindow& w = h.Make();
+    QStringList names;
+    for (QAction* a : w.menuBar()->actions()) names << a->objectName();
+    QCOMPARE(names, (QStringList{"S_File", "S_Edit", "S_Setting", "S_Help"}));
+  }
+
+  void menuItemsHaveCaptionAndShortcut_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::addColumn<bool>("checkable");
+    const QKeySequence none;
+    auto row = [](const char* name, const char* caption, QKeySequence key, bool check = false) {
+      QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption) << key
+                          << check;
+    };
+    row("S_Open", "開く(&O)", none);
+    row("S_OpenFolder", "フォルダを開く(&F)", none);
+    row("S_WriteNowPos", "現在位置のみ(&W)", QKeySequence(Qt::CTRL | Qt::Key_W));
+    row("S_WriteCheckAll", "チェック付をまとめて(&S)", QKeySequence(Qt::CTRL | Qt::Key_S));
+    row("S_WriteAll", "チェックの有無を問わず全部(&D)", QKeySequence(Qt::CTRL | Qt::Key_D));
+    row("S_SaveCSV", "タブ区切りテキスト形式(&S)", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    row("S_SaveSPL", "プレイリスト(&P)", QKeySequence(Qt::CTRL | Qt::Key_P));
+    row("S_SaveFRM", "FRM(&F)", QKeySequence(Qt::CTRL | Qt::Key_O));
+    row("S_Exit", "終了(&X)", none);
+    row("S_ID666Edit", "タグ編集(&E)", QKeySequence(Qt::Key_Return));
+    row("S_ID666Fill", "タグ一括埋込(&F)", QKeySequence(Qt::CTRL | Qt::Key_F));
+    row("S_Exec", "関連付け実行(&X)", QKeySequence(Qt::CTRL | Qt::Key_Return));
+    row("S_CheckAll", "全てチェック(&A)", QKeySequence(Qt::CTRL | Qt::Key_A));
+    row("S_UnCheckAll", "全てのチェックを解除(&U)", none);
+    row("S_ReverseCheckAll", "全てのチェックを反転(&I)", none);
+    row("S_Delete", "削除(&D)", QKeySequence(Qt::Key_Delete));
+    row("S_DeleteAll", "クリア(&C)", QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    row("S_Top", "常に手前に表示(&T)", none, true);
+    row("S_DirRecursive", "フォルダ読込時にサブフォルダも検索(&S)", none, true);
+    row("S_DarkMode", "ダークモード(&D)", none, true);
+    row("S_About", "バージョン情報(&A)", none);
+    row("S_Readme", "Readme.txt参照(&R)", none);
+    row("S_History", "History.txt参照(&H)", none);
+  }
+  void menuItemsHaveCaptionAndShortcut() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+    QFETCH(bool, checkable);
+    Harness h;
+    ProbeWindow& w = h.Make();
+    QAction* a = Action(w, name);
+    QCOMPARE(a->text(), caption);
+    QCOMPARE(a->shortcut(), shortcut);
+    QCOMPARE(a->isCheckable(), checkable);
+    if (checkable) QVERIFY(!a->isChecked());
+  }
+
+  // The list takes keys of its own (Ctrl+A, Return, Delete); the menu's
+  // shortcuts must still reach their items while the list has the focus.
+  void shortcutsReachTheirItemsFromTheList_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier) << "S_CheckAll";
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << "S_ID666Edit";
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+                                  << "S_ID666Edit";
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << "S_Exec";
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "S_Delete";
+    QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << int(Qt::ControlModifier)
+                                 << "S_DeleteAll";
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier) << "S_WriteNowPos";
+  }
+  void shortcutsReachTheirItemsFromTheList() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, name);
+    Harness h;
+    ProbeWindow& w = h.Shown();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.ListView->setFocus();
+    QSignalSpy triggered(Action(w, name), &QAction::triggered);
+    QTest::keyClick(w.ListView, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(triggered.count(), 1);
+  }
+
+  void firstStartUsesTheDefaults() {
+    Harness h;
+    ProbeWindow& w = h.Shown();
+    QCOMPARE(w.frameGeometry(), QRect(100, 100, 1000, 300));
+    for (int c = 0; c < kColumnCount; ++c) QCOMPARE(w.ListView->horizontalHeader()->sectionSize(c), 120);
+    QVERIFY(!w.S_Top->isChecked());
+    QVERIFY(!w.S_DirRecursive->isChecked());
+    QVERIFY(!w.S_DarkMode->isChecked());
+    QVERIFY(w.OpenDialog.directory.isEmpty());
+    QVERIFY(!fs::exists(h.settings));
+
+    w.close();
+    const MainSettings saved = LoadSettings(h.settings);
+    QVERIFY(fs::exists(h.settings));
+    QCOMPARE(saved.x, 100);
+    QCOMPARE(saved.y, 100);
+    QCOMPARE(saved.w, 1000);
+    QCOMPARE(saved.h, 300);
+    QVERIFY(!saved.dirRecursive);
+    QVERIFY(!saved.darkMode);
+    QCOMPARE(saved.columns, MainSettings::MakeDefaultColumns());
+  }
+
+  void settingsSurviveARestart() {
+    const QString styleBefore = QApplication::style()->name();
+    const QPalette paletteBefore = QApplication::palette();
+    Harness h;
+    QRect frame;
+    {
+      ProbeWindow& w = h.Shown();
+      w.move(150, 160);
+      w.resize(700, 400);
+      frame = w.frameGeometry();
+      w.ListView->horizontalHeader()->resizeSection(3, 77);
+      w.ListView->horizontalHeader()->resizeSection(33, 300);
+      w.OpenDialog.directory = QStringLiteral("/music/曲/");
+      Action(w, "S_DirRecursive")->trigger();
+      Action(w, "S_DarkMode")->trigger();
+      w.S_TopClick();
+      QVERIFY(w.S_Top->isChecked());
+      // The dark look waits for the next start.
+      QVERIFY(w.ListView->showGrid());
+      QVERIFY(w.S_DarkMode->isChecked());
+      w.close();
+    }
+
+    ProbeWindow& w = h.Make();
+    // Dark from construction on: the list never shows its grid.
+    QVERIFY(!w.ListView->showGrid());
+    QCOMPARE(QApplication::palette().color(QPalette::Window),
+             DarkPalette().color(QPalette::Window));
+    QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Position and size are those of the outer frame.
+    QCOMPARE(frame.topLeft(), QPoint(150, 160));
+    QCOMPARE(w.frameGeometry(), frame);
+    QCOMPARE(w.size(), QSize(700, 400));
+    QCOMPARE(w.ListView->horizontalHeader()->sectionSize(3), 77);
+    QCOMPARE(w.ListView->horizontalHeader()->sectionSize(33), 300);
+    QCOMPARE(w.ListView->horizontalHeader()->sectionSize(4), 120);
+    QCOMPARE(w.OpenDialog.directory, QStringLiteral("/music/曲/"));
+    QVERIFY(w.S_DirRecursive->isChecked());
+    QVERIFY(w.S_DarkMode->isChecked());
+    QVERIFY(!w.S_Top->isChecked());  // not kept
+
+    h.window.reset();
+    QApplication::setStyle(styleBefore);
+    QApplication::setPalette(paletteBefore);
+  }
+
+  void folderLoadAddsSpcFilesInScanOrder() {
+    Harness h;
+    MakeMixedFolder(h);
+    ProbeWindow& w = h.Make();
+    w.S_DirRecursive->setChecked(true);
+    w.OpenPaths({h.dir.path() / "root"});
+
+    QCOMPARE(h.Names(), (QStringList{"a.spc", "d.sp5", "c.spc", "e.spc"}));
+    const RowTexts& first = w.Model().list().row(0).texts;
+    QCOMPARE(ToQString(first[kColId6SongTitle]), QStringLiteral("Alpha"));
+    QCOMPARE(ToQString(first[kColFullPath]), PathQString(h.dir.path() / "root/a.spc"));
+    QCOMPARE(ToQString(w.Model().list().row(2).texts[kColFullPath]),
+             PathQString(h.dir.path() / "root/sub/c.spc"));
+    QCOMPARE(h.Checks(), (QList<bool>{false, false, false, false}));
+    QCOMPARE(w.textImports, QStringList{PathQString(h.dir.path() / "root/b.txt")});
+    QVERIFY(h.prompt.errors.isEmpty());
+    QVERIFY(h.prompt.failures.isEmpty());
+
+    // The same folder again, or a part of it, adds nothing.
+    w.OpenPaths({h.dir.path() / "root", h.dir.path() / "root/sub"});
+    QCOMPARE(w.Model().size(), std::size_t{4});
+  }
+
+  void folderLoadWithoutSubfoldersWhenUnticked() {
+    Harness h;
+    MakeMixedFolder(h);
+    ProbeWindow& w = h.Make();
+    QVERIFY(!w.S_DirRecursive->isChecked());
+    w.OpenPaths({h.dir.path() / "root"});
+    QCOMPARE(h.Names(), (QStringList{"a.spc", "d.sp5"}));
+  }
+
+  void aFileThatCannotBeReadGivesTheErrorBox() {
+    Harness h;
+    ProbeWindow& w = h.Make();
+    const fs::path gone = h.dir.path() / u8"曲.spc";
+    w.AddFileRow(gone);
+    QCOMPARE(h.prompt.errors, QStringList{QStringLiteral("曲.spcを開けません")});
+    QCOMPARE(w.Model().size(), std::size_t{0});
+
+    // Handed to the driver, a path that cannot be opened is passed over.
+    w.OpenPaths({gone});
+    QCOMPARE(h.prompt.errors.size(), 1);
+    QCOMPARE(w.Model().size(), std::size_t{0});
+  }
+
+  void openCommandHandsTheFirstFileOverTwice() {
+    Harness h;
+    const fs::path a = h.Spc("in/a.spc");
+    const fs::path b = h.Spc("in/b.spc");
+    const fs::path t = h.dir.Write("in/t.txt", "x\n");
+    ProbeWindow& w = h.Make();
+    w.OpenDialog.directory = QStringLiteral("/start/");
+    h.dialogAnswer = {PathQString(b), PathQString(t), PathQString(a)};
+    w.S_OpenClick();
+
+    QCOMPARE(h.dialogsShown.size(), 1);
+    QCOMPARE(h.dialogsShown[0].title, QStringLiteral("いろいろ開く"));
+    QCOMPARE(h.dialogsShown[0].directory, QStringLiteral("/start/"));
+    QCOMPARE(h.Names(), (QStringList{"b.spc", "a.spc"}));
+    QCOMPARE(w.asked, (QStringList{PathQString(b), PathQString(b), PathQString(a)}));
+    QCOMPARE(w.textImports, QStringList{PathQString(t)});
+    const QString folder = QDir::toNativeSeparators(PathQString(h.dir.path() / "in") + "/");
+    QCOMPARE(w.OpenDialog.directory, folder);
+    QCOMPARE(w.SHOP->FolderName, folder);
+
+    // A cancelled dialog changes nothing.
+    h.dialogAnswer.clear();
+    w.OpenDialog.directory = QStringLiteral("/start/");
+    w.S_OpenClick();
+    QCOMPARE(w.OpenDialog.directory, QStringLiteral("/start/"));
+    QCOMPARE(w.Model().size(), std::size_t{2});
+  }
+
+  void folderCommandLoadsThePickedFolder() {
+    Harness h;
+    MakeMixedFolder(h);
+    ProbeWindow& w = h.Make();
+    w.S_DirRecursive->setChecked(true);
+    QString picked = PathQString(h.dir.path() / "root/sub");
+    w.SHOP->picker = [&picked](QWidget*, const QString&, const QString&, const QString&) {
+      return picked;
+    };
+    w.S_OpenFolderClick();
+    QCOMPARE(h.Names(), (QStringList{"c.spc", "e.spc"}));
+    // The next open dialog starts in the parent of the folder.
+    QCOMPARE(w.OpenDialog.directory,
+             QDir::toNativeSeparators(PathQString(h.dir.path() / "root") + "/"));
+
+    picked.clear();
+    w.OpenDialog.directory = QStringLiteral("/start/");
+    w.S_OpenFolderClick();
+    QCOMPARE(w.OpenDialog.directory, QStringLiteral("/start/"));
+    QCOMPARE(w.Model().size(), std::size_t{2});
+  }
+
+  void droppedFilesAreOpenedInOrder() {
+    Harness h;
+    MakeMixedFolder(h);
+    ProbeWindow& w = h.Make();
+    w.S_DirRecursive->setChecked(true);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(PathQString(h.dir.path() / "root/sub/c.spc")),
+                  QUrl(QStringLiteral("https://example.invalid/x.spc")),
+                  QUrl::fromLocalFile(PathQString(h.dir.path() / "root/a.spc")),
+                  QUrl::fromLocalFile(PathQString(h.dir.path() / "root/sub"))});
+
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(h.Names(), (QStringList{"c.spc", "a.spc", "e.spc"}));
+
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.invalid/x.spc"))});
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &web, Qt::LeftButton,
+                            Qt::NoModifier);
+    refused.ignore();
+    QApplication::sendEvent(&w, &refused);
+    QVERIFY(!refused.isAccepted());
+  }
+
+  void escapeStopsALoadAndKeepsItsRows() {
+    Harness h;
+    h.pumpIntervalMs = 0;  // take input after every file
+    for (const char* name : {"1.spc", "2.spc", "3.spc", "4.spc", "5.spc"}) h.Spc(fs::path("many") / name);
+    ProbeWindow& w = h.Shown();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    QString during;
+    QTimer::singleShot(0, &w, [&] {
+      during = w.StatusBar->currentMessage();
+      QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    w.OpenPaths({h.dir.path() / "many", h.dir.path() / "other"});
+    QCOMPARE(during, QStringLiteral("読み込み中 1/5 (Escで中止)"));
+    QCOMPARE(h.Names(), QStringList{"1.spc"});
+    QCOMPARE(w.StatusBar->currentMessage(), QStringLiteral("読み込みを中止しました"));
+
+    // The next load runs to its end.
+    w.OpenPaths({h.dir.path() / "many"});
+    QCOMPARE(w.Model().size(), std::size_t{5});
+    QVERIFY(w.StatusBar->currentMessage().isEmpty());
+  }
+
+  void aFailingImportEndsTheCommandAndKeepsItsRows() {
+    Harness h;
+    const fs::path a = h.Spc("in/a.spc");
+    const fs::path t = h.dir.Write("in/t.txt", "x\n");
+    const fs::path c = h.Spc("in/c.spc");
+    ProbeWindow& w = h.Make();
+    w.failTextImport = true;
+    w.OpenPaths({a, t, c});
+    QCOMPARE(h.prompt.failures, QStringList{QStringLiteral("cannot read t.txt")});
+    QCOMPARE(h.Names(), QStringList{"a.spc"});
+  }
+
+  void writeCommands_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QList<bool>>("written");
+    QTest::addColumn<QList<bool>>("checksAfter");
+    QTest::addColumn<QString>("status");
+    const QList<bool> none{false, false, false};
+    const QList<bool> before{true, false, true};
+    QTest::newRow("checked, Yes") << "S_WriteCheckAll" << true << -1
+                                  << QStringList{kWriteCheckedQuestion}
+                                  << QList<bool>{true, false, true} << none
+                                  << "2件書き込みました";
+    QTest::newRow("checked, No") << "S_WriteCheckAll" << false << -1
+                                 << QStringList{kWriteCheckedQuestion} << none << before << "";
+    QTest::newRow("all, Yes") << "S_WriteAll" << true << -1 << QStringList{kWriteAllQuestion}
+                              << QList<bool>{true, true, true} << none << "3件書き込みました";
+    QTest::newRow("all, No") << "S_WriteAll" << false << -1 << QStringList{kWriteAllQuestion}
+                             << none << before << "";
+    QTest::newRow("focused and checked") << "S_WriteNowPos" << false << 2 << QStringList{}
+                                         << QList<bool>{false, false, true}
+                                         << QList<bool>{true, false, false}
+                                         << "1件書き込みました";
+    QTest::newRow("focused, not checked") << "S_WriteNowPos" << true << 1 << QStringList{}
+                                          << none << before << "";
+    QTest::newRow("nothing focused") << "S_WriteNowPos" << true << -1 << QStringList{} << none
+                                     << before << "";
+  }
+  void writeCommands() {
+    QFETCH(QString, command);
+    QFETCH(bool, yes);
+    QFETCH(int, focus);
+    QFETCH(QStringList, questions);
+    QFETCH(QList<bool>, written);
+    QFETCH(QList<bool>, checksAfter);
+    QFETCH(QString, status);
+
+    Harness h;
+    const std::vector<fs::path> files{h.Spc("w/a.spc"), h.Spc("w/b.spc"), h.Spc("w/c.spc")};
+    std::vector<test::Bytes> originals;
+    for (const fs::path& f : files) originals.push_back(test::ReadAll(f));
+    // What a written file must hold: the core's own write of the same row.
+    const fs::path reference = h.dir.Write("ref/a.spc", originals[0]);
+    RowTexts referenceRow = *BuildRow(reference, *h.codePage);
+    referenceRow[kColId6SongTitle] = u"New";
+    QVERIFY(WriteRow(referenceRow, *h.codePage));
+    const test::Bytes expected = test::ReadAll(reference);
+
+    ProbeWindow& w = h.Make();
+    w.OpenPaths({h.dir.path() / "w"});
+    QCOMPARE(w.Model().size(), std::size_t{3});
+    for (std::size_t r = 0; r < 3; ++r) w.Model().SetText(r, kColId6SongTitle, u"New");
+    w.Model().SetChecked(0, true);
+    w.Model().SetChecked(2, true);
+    h.Focus(focus);
+    h.prompt.answers = {yes};
+
+    Action(w, command)->trigger();
+
+    QCOMPARE(h.prompt.confirms, questions);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const test::Bytes now = test::ReadAll(files[i]);
+      if (written[static_cast<qsizetype>(i)]) {
+        QVERIFY2(now == expected, files[i].filename().string().c_str());
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(now.data()) + 0x2E, 4),
+                 QByteArray("New\0", 4));
+      } else {
+        QVERIFY2(now == originals[i], files[i].filename().string().c_str());
+      }
+    }
+    QCOMPARE(h.Checks(), checksAfter);
+    QCOMPARE(w.StatusBar->currentMessage(), status);
+  }
+
+  void aFailedWriteKeepsTheRowChecked() {
+    Harness h;
+    h.Spc("w/a.spc");
+    const fs::path b = h.Spc("w/b.spc");
+    ProbeWindow& w = h.Make();
+    w.OpenPaths({h.dir.path() / "w"});
+    w.S_CheckAllClick();
+    fs::remove(b);
+
+    h.prompt.answers = {true};
+    w.S_WriteCheckAllClick();
+    QCOMPARE(h.Checks(), (QList<bool>{false, true}));
+    QCOMPARE(w.StatusBar->currentMessage(), QStringLiteral("1件書き込みました、1件失敗しました"));
+    QVERIFY(!fs::exists(b));
+
+    h.Focus(1);
+    w.S_WriteNowPosClick();
+    QCOMPARE(h.Checks(), (QList<bool>{false, true}));
+    QCOMPARE(w.StatusBar->currentMessage(), QStringLiteral("0件書き込みました、1件失敗しました"));
+  }
+
+  void anEmptyListIsNotAskedAboutWriting_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("checked") << "S_WriteCheckAll";
+    QTest::newRow("all") << "S_WriteAll";
+  }
+  void anEmptyListIsNotAskedAboutWriting() {
+    QFETCH(QString, command);
+    Harness h;
+    ProbeWindow& w = h.Make();
+    Action(w, command)->trigger();
+    QVERIFY(h.prompt.confirms.isEmpty());
+  }
+
+  void checkCommands_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QList<bool>>("expected");
+    QTest::newRow("check all") << "S_CheckAll" << QList<bool>{true, true, true};
+    QTest::newRow("uncheck all") << "S_UnCheckAll" << QList<bool>{false, false, false};
+    QTest::newRow("invert") << "S_ReverseCheckAll" << QList<bool>{false, true, false};
+  }
+  void checkCommands() {
+    QFETCH(QString, command);
+    QFETCH(QList<bool>, expected);
+    Harness h;
+    for (const char* name : {"a.spc", "b.spc", "c.spc"}) h.Spc(fs::path("c") / name);
+    ProbeWindow& w = h.Make();
+    w.OpenPaths({h.dir.path() / "c"});
+    w.Model().SetChecked(0, true);
+    w.Model().SetChecked(2, true);
+    Action(w, command)->trigger();
+    QCOMPARE(h.Checks(), expected);
+    QVERIFY(h.prompt.confirms.isEmpty());
+  }
+
+  void deleteRemovesTheSelectedRows() {
+    Harness h;
+    for (const char* name : {"r0.spc", "r1.spc", "r2.spc", "r3.spc", "r4.spc"}) {
+      h.Spc(fs::path("d") / name);
+    }
+    ProbeWindow& w = h.Make();
+    w.OpenPaths({h.dir.path() / "d"});
+
+    // Nothing selected: nothing happens.
+    w.S_DeleteClick();
+    QCOMPARE(w.Model().size(), std::size_t{5});
+
+    h.Focus(3);
+    QItemSelectionModel* selection = w.ListView->selectionModel();
+    for (int r : {1, 2, 4}) {
+      selection->select(w.Model().index(r, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    Action(w, "S_Delete")->trigger();
+    QCOMPARE(h.Names(), (QStringList{"r0.spc", "r3.spc"}));
+    QCOMPARE(w.FocusedRow(), std::optional<std::size_t>(1));
+    QVERIFY(h.prompt.confirms.isEmpty());
+    QVERIFY(fs::exists(h.dir.path() / "d/r1.spc"));
+    // Deleted rows can be loaded again.
+    w.OpenPaths({h.dir.path() / "d"});
+    QCOMPARE(h.Names(), (QStringList{"r0.spc", "r3.spc", "r1.spc", "r2.spc", "r4.spc"}));
+  }
+
+  void clearAsksEvenForAnEmptyList() {
+    Harness h;
+    h.Spc("e/a.spc");
+    ProbeWindow& w = h.Make();
+
+    h.prompt.answers = {true};
+    Action(w, "S_DeleteAll")->trigger();
+    QCOMPARE(h.prompt.confirms, QStringList{kClearQuestion});
+    QCOMPARE(w.Model().size(), std::size_t{0});
+
+    w.OpenPaths({h.dir.path() / "e"});
+    h.prompt.answers = {false};
+    w.S_DeleteAllClick();
+    QCOMPARE(w.Model().size(), std::size_t{1});
+
+    h.prompt.answers = {true};
+    w.S_DeleteAllClick();
+    QCOMPARE(h.prompt.confirms.size(), 3);
+    QCOMPARE(w.Model().size(), std::size_t{0});
+    QVERIFY(fs::exists(h.dir.path() / "e/a.spc"));
+    w.OpenPaths({h.dir.path() / "e"});
+    QCOMPARE(w.Model().size(), std::size_t{1});
+  }
+
+  void execOpensTheFocusedFileAfterLeavingTheTop() {
+    Harness h;
+    h.Spc("x/a.spc");
+    const fs::path b = h.Spc("x/b.spc");
+    ProbeWindow& w = h.Shown();
+    w.OpenPaths({h.dir.path() / "x"});
+
+    w.S_ExecClick();
+    QVERIFY(h.opened.isEmpty());
+
+    w.S_TopClick();
+    QVERIFY(w.S_Top->isChecked());
+    QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    h.Focus(1);
+    Action(w, "S_Exec")->trigger();
+    QCOMPARE(h.opened, QStringList{PathQString(b)});
+    QCOMPARE(h.onTopWhenOpened, QList<bool>{false});
+    QVERIFY(!w.S_Top->isChecked());
+    QVERIFY(!w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  }
+
+  void dialogCommandsLeaveTheTop_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("withRow");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("edit, focused row") << "S_ID666Edit" << true << true << true;
+    QTest::newRow("edit, nothing focused") << "S_ID666Edit" << true << false << false;
+    QTest::newRow("fill") << "S_ID666Fill" << true << false << true;
+    QTest::newRow("fill, empty list") << "S_ID666Fill" << false << false << false;
+    QTest::newRow("about") << "S_About" << false << false << true;
+  }
+  void dialogCommandsLeaveTheTop() {
+    QFETCH(QString, command);
+    QFETCH(bool, withRow);
+    QFETCH(bool, focused);
+    QFETCH(bool, leaves);
+    Harness h;
+    h.Spc("t/a.spc");
+    ProbeWindow& w = h.Shown();
+    if (withRow) w.OpenPaths({h.dir.path() / "t"});
+    if (focused) h.Focus(0);
+    w.S_TopClick();
+    Action(w, command)->trigger();
+    QCOMPARE(w.S_Top->isChecked(), !leaves);
+    QCOMPARE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint), !leaves);
+  }
+
+  void doubleClickOnARowRunsTheEditCommand() {
+    Harness h;
+    h.Spc("t/a.spc");
+    ProbeWindow& w = h.Shown();
+    w.OpenPaths({h.dir.path() / "t"});
+    QSignalSpy edits(w.ListView, &QAbstractItemView::doubleClicked);
+    w.S_TopClick();
+    const QPoint cell = w.ListView->visualRect(w.Model().index(0, 2)).center();
+    // A double click is a click followed by the double-click event.
+    QTest::mouseClick(w.ListView->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(w.ListView->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(edits.count(), 1);
+    QVERIFY(!w.S_Top->isChecked());
+  }
+
+  void helpOpensTheTextsBesideTheProgram_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("readme") << "S_Readme" << "README.TXT";
+    QTest::newRow("history") << "S_History" << "HISTORY.TXT";
+  }
+  void helpOpensTheTextsBesideTheProgram() {
+    QFETCH(QString, command);
+    QFETCH(QString, file);
+    Harness h;
+    ProbeWindow& w = h.Make();
+    Action(w, command)->trigger();
+    QCOMPARE(h.opened, QStringList{QDir(QCoreApplication::applicationDirPath()).filePath(file)});
+  }
+};
+
+}  // namespace quenda
+
+QTEST_MAIN(quenda::MainWindowTest)
+#include "main_window_test.moc"
