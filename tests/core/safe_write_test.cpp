@@ -202,6 +202,9 @@ TEST(SafeWrite, NoDescriptorsLeft) {
   // With the descriptor limit at the number already open, neither the file
   // nor a temporary file can be opened; run it in a child so the test
   // process keeps its limit.
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own to check calls";
+#endif
   test::TempDir dir;
   const Bytes original = OriginalFile();
   const fs::path path = dir.Write("song.spc", original);
