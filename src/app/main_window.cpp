@@ -394,10 +394,6 @@ void TID6_MAIN::AddFileRow(const fs::path& path) {
   }
 }
 
-void TID6_MAIN::LoadPlaylist(const fs::path&) {}
-
-void TID6_MAIN::LoadTabText(const fs::path&) {}
-
 bool TID6_MAIN::Progress(std::size_t done, std::size_t total) {
   if (loadDepth_ > 0 && sincePump_.elapsed() >= pumpIntervalMs_) {
     // A single file counts as one of the paths the command was given.
@@ -579,25 +575,5 @@ void TID6_MAIN::S_DeleteAllClick() {
 
 // ---------------------------------------------------------------------------
 // Commands whose windows come later; what they do before opening them is here.
-
-void TID6_MAIN::S_ID666EditClick() {
-  if (!FocusedRow()) return;
-  if (S_Top->isChecked()) S_TopClick();
-}
-
-void TID6_MAIN::S_ID666FillClick() {
-  if (model_->size() == 0) return;
-  if (S_Top->isChecked()) S_TopClick();
-}
-
-void TID6_MAIN::S_AboutClick() {
-  if (S_Top->isChecked()) S_TopClick();
-}
-
-void TID6_MAIN::S_SaveCSVClick() {}
-
-void TID6_MAIN::S_SaveSPLClick() {}
-
-void TID6_MAIN::S_SaveFRMClick() {}
 
 }  // namespace quenda
