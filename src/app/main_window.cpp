@@ -573,7 +573,4 @@ void TID6_MAIN::S_DeleteAllClick() {
   model_->Clear();
 }
 
-// ---------------------------------------------------------------------------
-// Commands whose windows come later; what they do before opening them is here.
-
 }  // namespace quenda
