@@ -1,18 +1,118 @@
 // The exports of the file menu and the imports the open driver hands over.
+#include <QDir>
+#include <QFileDialog>
+#include <QSignalBlocker>
+#include <optional>
+
 #include "app/main_window.h"
+#include "app/prompt.h"
+#include "app/tag_list_model.h"
+#include "dialogs/frm_dialog.h"
+#include "export/playlist_export.h"
+#include "export/tab_export.h"
+#include "intake/playlist_import.h"
+#include "intake/tab_import.h"
+#include "platform/path_text.h"
 
 namespace quenda {
 
 namespace fs = std::filesystem;
 
-void TID6_MAIN::LoadPlaylist(const fs::path&) {}
+namespace {
 
-void TID6_MAIN::LoadTabText(const fs::path&) {}
+fs::path ToPath(const QString& text) { return TextToPath(ToU16(text)); }
 
-void TID6_MAIN::S_SaveCSVClick() {}
+// An instance rather than QFileDialog::getSaveFileName: only an instance
+// takes the default suffix, so "list" typed by the user is saved as list.spl.
+QString ShowSaveDialog(QWidget* owner, const FileDialogSpec& spec) {
+  QFileDialog dialog(owner, spec.title, spec.directory, ToQtFilter(spec.filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  if (!spec.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(spec.defaultSuffix);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList files = dialog.selectedFiles();
+  return files.isEmpty() ? QString() : files.front();
+}
 
-void TID6_MAIN::S_SaveSPLClick() {}
+QString CannotWrite(const QString& file) {
+  return QDir::toNativeSeparators(file) + QStringLiteral("に書き込めません");
+}
 
-void TID6_MAIN::S_SaveFRMClick() {}
+}  // namespace
+
+QString TID6_MAIN::RunSaveDialog(QWidget* owner) {
+  return saveFile_ ? saveFile_(owner, SaveDialog) : ShowSaveDialog(owner, SaveDialog);
+}
+
+void TID6_MAIN::LoadPlaylist(const fs::path& path) { quenda::LoadPlaylist(path, *this); }
+
+void TID6_MAIN::LoadTabText(const fs::path& path) {
+  if (model_->size() == 0) return;
+  // The core works on a list of its own; applied to a copy, a file that
+  // cannot be read leaves the rows untouched.
+  TagList updated = model_->list();
+  LoadTabTextFile(path, updated, *codePage_);
+
+  // One change signal for the cells that changed instead of one per cell:
+  // a long list would otherwise make the view repaint for every cell.
+  std::optional<std::size_t> first;
+  std::size_t last = 0;
+  {
+    const QSignalBlocker quiet(model_);
+    for (std::size_t r = 0; r < updated.size(); ++r) {
+      const RowTexts& now = updated.row(r).texts;
+      for (int c = kColId6Valid; c <= kColXid6Amp; ++c) {
+        const auto column = static_cast<std::size_t>(c);
+        if (now[column] == model_->list().row(r).texts[column]) continue;
+        model_->SetText(r, c, now[column]);
+        if (!first) first = r;
+        last = r;
+      }
+    }
+  }
+  if (first) {
+    emit model_->dataChanged(model_->index(static_cast<int>(*first), kColId6Valid),
+                             model_->index(static_cast<int>(last), kColXid6Amp),
+                             {Qt::DisplayRole, Qt::ToolTipRole});
+  }
+}
+
+void TID6_MAIN::S_SaveCSVClick() {
+  if (model_->size() == 0) return;
+  SaveDialog.defaultSuffix = QStringLiteral("txt");
+  SaveDialog.filter = QStringLiteral("タブ区切りテキスト (*.txt)|*.txt");
+  SaveDialog.title = QStringLiteral("タブ区切りテキスト形式で保存");
+  const QString file = RunSaveDialog(this);
+  if (file.isEmpty()) return;
+  // The open dialog takes the folder of the save before this one: the
+  // assignments run in this order on purpose.
+  OpenDialog.directory = SaveDialog.directory;
+  SaveDialog.directory = QDir::toNativeSeparators(FolderPart(file));
+  if (!SaveTabText(ToPath(file), model_->list(), *codePage_)) {
+    prompt_->Failure(this, CannotWrite(file));
+  }
+}
+
+void TID6_MAIN::S_SaveSPLClick() {
+  if (model_->size() == 0) return;
+  SaveDialog.defaultSuffix = QStringLiteral("spl");
+  SaveDialog.filter = QStringLiteral("VellumSPC プレイリスト (*.spl)|*.spl");
+  SaveDialog.title = QStringLiteral("プレイリスト出力");
+  const QString file = RunSaveDialog(this);
+  if (file.isEmpty()) return;
+  SaveDialog.directory = QDir::toNativeSeparators(FolderPart(file));
+  OpenDialog.directory = SaveDialog.directory;
+  if (!SavePlaylist(ToPath(file), model_->list())) prompt_->Failure(this, CannotWrite(file));
+}
+
+void TID6_MAIN::S_SaveFRMClick() {
+  const auto row = FocusedRow();
+  if (!row) return;
+  // Unlike the other dialogs this one leaves the always-on-top state alone.
+  auto* dialog = new TID6_FRM(*this, *row);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->exec();
+}
 
 }  // namespace quenda

@@ -92,6 +92,7 @@ TID6_MAIN::TID6_MAIN(MainWindowOptions options, QWidget* parent)
       settingsPath_(std::move(options.settingsPath)),
       opener_(std::move(options.opener)),
       openFiles_(std::move(options.openFiles)),
+      saveFile_(std::move(options.saveFile)),
       pumpIntervalMs_(options.pumpIntervalMs) {
   if (settingsPath_.empty()) {
     settingsPath_ = SettingsPath(ToPath(QCoreApplication::applicationFilePath()));

@@ -59,6 +59,9 @@ struct MainWindowOptions {
   // Shows the open dialog and gives the files chosen, empty when cancelled.
   // nullptr: the toolkit's file dialog.
   std::function<QStringList(QWidget*, const FileDialogSpec&)> openFiles;
+  // Shows the save dialog and gives the file chosen, empty when cancelled.
+  // nullptr: the toolkit's file dialog, which asks before replacing a file.
+  std::function<QString(QWidget*, const FileDialogSpec&)> saveFile;
   // How often a running load lets the window repaint and take input. After
   // every file would cost more than reading the file itself.
   int pumpIntervalMs = 50;
@@ -74,7 +77,9 @@ class TID6_MAIN : public QMainWindow, public OpenTarget {
   // "<name>を開けません" and no row.
   bool IsPathListed(const std::filesystem::path& path) override;
   void AddFileRow(const std::filesystem::path& path) override;
-  // Playlists and tab-separated text are passed over until their imports exist.
+  // A playlist adds rows for the SPC files it names; tab-separated text
+  // replaces the texts of the rows by position. A file that cannot be read
+  // throws std::runtime_error, the list as it was.
   void LoadPlaylist(const std::filesystem::path& path) override;
   void LoadTabText(const std::filesystem::path& path) override;
   // Lets the window repaint and take input now and then during a load and
@@ -88,6 +93,10 @@ class TID6_MAIN : public QMainWindow, public OpenTarget {
   // One open command: the paths in order, until Esc stops the load or an
   // import fails; the failure is shown and the rows added before stay.
   void OpenPaths(const std::vector<std::filesystem::path>& paths);
+
+  // Shows SaveDialog as it stands, over owner; the file chosen, empty when
+  // cancelled. The exports and the FRM dialog share it.
+  QString RunSaveDialog(QWidget* owner);
 
   // The row with the focus rectangle, if any.
   std::optional<std::size_t> FocusedRow() const;
@@ -186,6 +195,7 @@ class TID6_MAIN : public QMainWindow, public OpenTarget {
   const CodePage* codePage_ = nullptr;
   std::function<bool(const QString&)> opener_;
   std::function<QStringList(QWidget*, const FileDialogSpec&)> openFiles_;
+  std::function<QString(QWidget*, const FileDialogSpec&)> saveFile_;
 
   TagListModel* model_ = nullptr;
   QAction* stopLoad_ = nullptr;
