@@ -94,11 +94,38 @@ void TagListModel::SetText(std::size_t row, int column, std::u16string text) {
   emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
+void TagListModel::SetTexts(std::size_t row, const RowTexts& texts) {
+  int first = kColumnCount;
+  int last = -1;
+  for (int c = 0; c < kColumnCount; ++c) {
+    const std::u16string& text = texts[static_cast<std::size_t>(c)];
+    if (list_.row(row).texts[static_cast<std::size_t>(c)] == text) continue;
+    list_.SetText(row, c, text);
+    first = std::min(first, c);
+    last = c;
+  }
+  if (last < 0) return;
+  emit dataChanged(index(static_cast<int>(row), first), index(static_cast<int>(row), last),
+                   {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
 void TagListModel::SetChecked(std::size_t row, bool checked) {
   if (list_.row(row).checked == checked) return;
   list_.SetChecked(row, checked);
   const QModelIndex cell = index(static_cast<int>(row), kColFileName);
   emit dataChanged(cell, cell, {Qt::CheckStateRole});
+}
+
+void TagListModel::FillColumn(std::size_t first, int column, const std::u16string& text) {
+  if (first >= list_.size()) return;
+  for (std::size_t r = first; r < list_.size(); ++r) {
+    list_.SetText(r, column, text);
+    list_.SetChecked(r, true);
+  }
+  const int top = static_cast<int>(first);
+  const int bottom = static_cast<int>(list_.size()) - 1;
+  emit dataChanged(index(top, column), index(bottom, column), {Qt::DisplayRole, Qt::ToolTipRole});
+  emit dataChanged(index(top, kColFileName), index(bottom, kColFileName), {Qt::CheckStateRole});
 }
 
 void TagListModel::SetAllChecked(CheckChange change) {

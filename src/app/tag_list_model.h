@@ -48,8 +48,14 @@ class TagListModel : public QAbstractTableModel {
 
   void AppendRow(RowTexts texts);
   void SetText(std::size_t row, int column, std::u16string text);
+  // Replaces every text of a row; the views hear of the columns that changed
+  // in one signal.
+  void SetTexts(std::size_t row, const RowTexts& texts);
   bool IsChecked(std::size_t row) const { return list_.row(row).checked; }
   void SetChecked(std::size_t row, bool checked);
+  // Sets column to text in every row from first to the last and ticks those
+  // rows; one change signal for the texts and one for the ticks.
+  void FillColumn(std::size_t first, int column, const std::u16string& text);
 
   enum class CheckChange { Check, Uncheck, Invert };
   // One change signal for the whole column, however long the list.

@@ -28,8 +28,12 @@ class FakePrompt : public Prompt {
                                const QString&) override {
     inputs << label;
     if (inputAnswers.empty()) return std::nullopt;
-    auto answer = inputAnswers.front();
+    // Taken apart by hand: GCC 12 misreads a copied optional<QString> as
+    // possibly uninitialised.
+    const bool given = inputAnswers.front().has_value();
+    QString answer = given ? *inputAnswers.front() : QString();
     inputAnswers.pop_front();
+    if (!given) return std::nullopt;
     return answer;
   }
 
