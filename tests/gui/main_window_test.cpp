@@ -781,6 +781,10 @@ class MainWindowTest : public QObject {
     if (withRow) w.OpenPaths({h.dir.path() / "t"});
     if (focused) h.Focus(0);
     w.S_TopClick();
+    // The command's dialog may run its own modal loop: close it once it is up.
+    QTimer::singleShot(0, &w, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
     Action(w, command)->trigger();
     QCOMPARE(w.S_Top->isChecked(), !leaves);
     QCOMPARE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint), !leaves);
