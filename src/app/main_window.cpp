@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -180,8 +181,19 @@ void TID6_MAIN::BuildList(bool darkStyle) {
   }
   ListView->setPalette(palette);
 
-  connect(ListView, &QAbstractItemView::doubleClicked, this, [this] { S_ID666EditClick(); });
+  // A double click anywhere in the list edits the focused row, also below
+  // the last row, where the view itself reports nothing.
+  ListView->viewport()->installEventFilter(this);
   setCentralWidget(ListView);
+}
+
+bool TID6_MAIN::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListView->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    // After the view has moved the focus to the row under the pointer.
+    QTimer::singleShot(0, this, [this] { S_ID666EditClick(); });
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TID6_MAIN::BuildMenus() {

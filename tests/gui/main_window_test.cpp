@@ -790,19 +790,27 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint), !leaves);
   }
 
-  void doubleClickOnARowRunsTheEditCommand() {
+  void doubleClickInTheListRunsTheEditCommand_data() {
+    QTest::addColumn<bool>("belowTheRows");
+    QTest::newRow("on a row") << false;
+    QTest::newRow("below the last row, a row focused") << true;
+  }
+  void doubleClickInTheListRunsTheEditCommand() {
+    QFETCH(bool, belowTheRows);
     Harness h;
     h.Spc("t/a.spc");
     ProbeWindow& w = h.Shown();
     w.OpenPaths({h.dir.path() / "t"});
-    QSignalSpy edits(w.ListView, &QAbstractItemView::doubleClicked);
+    h.Focus(0);
     w.S_TopClick();
-    const QPoint cell = w.ListView->visualRect(w.Model().index(0, 2)).center();
+    const QRect first = w.ListView->visualRect(w.Model().index(0, 2));
+    const QPoint at = belowTheRows ? first.center() + QPoint(0, 5 * first.height()) : first.center();
     // A double click is a click followed by the double-click event.
-    QTest::mouseClick(w.ListView->viewport(), Qt::LeftButton, {}, cell);
-    QTest::mouseDClick(w.ListView->viewport(), Qt::LeftButton, {}, cell);
-    QCOMPARE(edits.count(), 1);
-    QVERIFY(!w.S_Top->isChecked());
+    QTest::mouseClick(w.ListView->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w.ListView->viewport(), Qt::LeftButton, {}, at);
+    // The edit command takes the window off the top before its dialog opens.
+    QTRY_VERIFY(!w.S_Top->isChecked());
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
   }
 
   void helpOpensTheTextsBesideTheProgram_data() {
