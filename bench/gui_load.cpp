@@ -1,69 +1,45 @@
 // Loading a large folder into the window's model next to quenda-cli list on
-// the same folder, and what a 50,000-row list costs to work with.
+// the same folder, how often the window takes input during that load, and
+// what the list commands cost on a 50,000-row list.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/prompt.h"
 #include "app/tag_list_model.h"
-#include "spc_image.h"
-#include "text/codepage.h"
+#include "sample_folder.h"
 
-namespace quenda {
+namespace quenda::bench {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Realistic files: a text-layout tag, most of them with a chunk.
-test::Bytes SampleFile(int i) {
-  test::SpcImage img;
-  img.Text(0x2E, "Song " + std::to_string(i), 32)
-      .Text(0x4E, "\x83\x51\x81\x5B\x83\x80 " + std::to_string(i / 40), 32)
-      .Text(0x6E, "Dumper", 16)
-      .Text(0x9E, "05/11/2019", 11)
-      .Text(0xA9, "180", 3)
-      .Text(0xAC, "10000", 5)
-      .Text(0xB1, "Composer", 32)
-      .Byte(0xD2, '1');
-  if (i % 4 != 0)
-    img.Xid6(test::Concat({test::Xid6Text(0x01, "Song title " + std::to_string(i)),
-                           test::Xid6Text(0x10, "Soundtrack"), test::Xid6Data(0x11, 1),
-                           test::Xid6Data(0x12, 0x0100 + (i % 90)),
-                           test::Xid6Int(0x30, 64000 * 75), test::Xid6Int(0x33, 64000 * 10)}));
-  return img.bytes;
-}
-
-const fs::path& Folder(int count) {
-  static test::TempDir dir;
-  static std::map<int, fs::path> made;
-  auto it = made.find(count);
-  if (it != made.end()) return it->second;
-  const fs::path folder = dir.path() / std::to_string(count);
-  for (int i = 0; i < count; ++i) {
-    // Folders of 500 files, as sets are usually kept.
-    dir.Write(fs::path(std::to_string(count)) / ("set" + std::to_string(i / 500)) /
-                  ("track" + std::to_string(i) + ".spc"),
-              SampleFile(i));
-  }
-  return made.emplace(count, folder).first->second;
-}
-
-// Says No to every question; a benchmark must not block on a message box.
+// Answers every question the same way; a benchmark must not block on a
+// message box.
 class SilentPrompt : public Prompt {
  public:
-  bool Confirm(QWidget*, const QString&) override { return false; }
+  bool Confirm(QWidget*, const QString&) override { return yes; }
   void Error(QWidget*, const QString&) override {}
   void Failure(QWidget*, const QString&) override {}
   std::optional<QString> Input(QWidget*, const QString&, const QString&, const QString&) override {
     return std::nullopt;
   }
+  bool yes = false;
 };
 
 struct Window {
@@ -81,8 +57,28 @@ struct Window {
   std::unique_ptr<TID6_MAIN> window;
 };
 
+// The longest time the event loop went without running while fn ran: a
+// zero-interval timer fires on every pass of the loop.
+template <typename Fn>
+double LongestEventLoopGapMs(Fn fn) {
+  QElapsedTimer clock;
+  qint64 last = 0, longest = 0;
+  QTimer tick;
+  tick.setInterval(0);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+  });
+  tick.start();
+  clock.start();
+  fn();
+  longest = std::max(longest, clock.nsecsElapsed() - last);
+  return static_cast<double>(longest) / 1e6;
+}
+
 void BM_CliList(benchmark::State& state) {
-  const fs::path& folder = Folder(static_cast<int>(state.range(0)));
+  const fs::path& folder = SampleFolder(static_cast<int>(state.range(0)));
   const std::string command =
       std::string(QUENDA_CLI_PATH) + " list '" + folder.string() + "' > /dev/null";
   for (auto _ : state) {
@@ -92,11 +88,15 @@ void BM_CliList(benchmark::State& state) {
 }
 BENCHMARK(BM_CliList)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The folder command's load into the window, with the repaints and input
+// handling it lets happen; max_gap_ms is the longest the window went without
+// taking input.
 void BM_WindowLoad(benchmark::State& state) {
-  const fs::path& folder = Folder(static_cast<int>(state.range(0)));
+  const fs::path& folder = SampleFolder(static_cast<int>(state.range(0)));
   Window w;
+  double longestGap = 0;
   for (auto _ : state) {
-    w.window->OpenPaths({folder});
+    longestGap = std::max(longestGap, LongestEventLoopGapMs([&] { w.window->OpenPaths({folder}); }));
     state.PauseTiming();
     const bool complete = w.window->Model().size() == static_cast<std::size_t>(state.range(0));
     w.window->Model().Clear();
@@ -107,20 +107,58 @@ void BM_WindowLoad(benchmark::State& state) {
       break;
     }
   }
+  state.counters["max_gap_ms"] = longestGap;
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_WindowLoad)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// With 50,000 rows: what scrolling to the end, selecting every row and
-// inverting the ticks cost, each with the repaint it causes. Peak memory is
-// reported as a counter (MiB).
-void BM_BigList(benchmark::State& state) {
-  const fs::path& folder = Folder(50000);
-  Window w;
-  w.window->OpenPaths({folder});
-  if (w.window->Model().size() != 50000) state.SkipWithError("not every file was loaded");
-  QTableView* view = w.window->ListView;
+// The 50,000-row list, loaded once per process.
+Window& BigWindow() {
+  static Window* w = [] {
+    auto* made = new Window;
+    made->window->OpenPaths({SampleFolder(50000)});
+    QApplication::processEvents();
+    return made;
+  }();
+  return *w;
+}
+
+void ReportPeak(benchmark::State& state) {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["rows"] = static_cast<double>(BigWindow().window->Model().size());
+}
+
+// Each command as the menu runs it, with the repaint it causes.
+template <typename Command>
+void RunOnBigList(benchmark::State& state, Command command) {
+  Window& w = BigWindow();
+  if (w.window->Model().size() != 50000) {
+    state.SkipWithError("not every file was loaded");
+    return;
+  }
   for (auto _ : state) {
+    command(w);
+    w.window->ListView->repaint();
+    QApplication::processEvents();
+  }
+  ReportPeak(state);
+}
+
+void BM_BigCheckAll(benchmark::State& state) {
+  RunOnBigList(state, [](Window& w) { w.window->S_CheckAllClick(); });
+}
+BENCHMARK(BM_BigCheckAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BigInvert(benchmark::State& state) {
+  RunOnBigList(state, [](Window& w) { w.window->S_ReverseCheckAllClick(); });
+}
+BENCHMARK(BM_BigInvert)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BigScrollAndSelectAll(benchmark::State& state) {
+  RunOnBigList(state, [](Window& w) {
+    QTableView* view = w.window->ListView;
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     view->repaint();
     view->verticalScrollBar()->setValue(0);
@@ -128,18 +166,140 @@ void BM_BigList(benchmark::State& state) {
     view->selectAll();
     view->repaint();
     view->clearSelection();
-    w.window->S_ReverseCheckAllClick();
-    view->repaint();
-  }
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  state.counters["rows"] = static_cast<double>(w.window->Model().size());
+  });
 }
-BENCHMARK(BM_BigList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BigScrollAndSelectAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Deleting 1,000 scattered selected rows; the rows are loaded back
+// (appended, outside the timing) so that every pass deletes from 50,000.
+void BM_BigDeleteScattered(benchmark::State& state) {
+  Window& w = BigWindow();
+  TagListModel& model = w.window->Model();
+  QTableView* view = w.window->ListView;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<RowTexts> doomed;
+    QItemSelection selection;
+    for (int r = 25; r < 50000; r += 50) {
+      selection.select(model.index(r, 0), model.index(r, kColumnCount - 1));
+      doomed.push_back(model.list().row(static_cast<std::size_t>(r)).texts);
+    }
+    view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    QApplication::processEvents();
+    state.ResumeTiming();
+
+    w.window->S_DeleteClick();
+    view->repaint();
+    QApplication::processEvents();
+
+    state.PauseTiming();
+    const bool deleted = model.size() == 49000;
+    for (RowTexts& row : doomed) model.AppendRow(std::move(row));
+    QApplication::processEvents();
+    state.ResumeTiming();
+    if (!deleted) {
+      state.SkipWithError("the selected rows were not deleted");
+      break;
+    }
+  }
+  ReportPeak(state);
+}
+BENCHMARK(BM_BigDeleteScattered)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The clear command on 50,000 rows (answered Yes); the rows are put back
+// outside the timing.
+void BM_BigClear(benchmark::State& state) {
+  Window& w = BigWindow();
+  TagListModel& model = w.window->Model();
+  ReportPeak(state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<RowTexts> rows;
+    rows.reserve(model.size());
+    for (std::size_t r = 0; r < model.size(); ++r) rows.push_back(model.list().row(r).texts);
+    w.prompt.yes = true;
+    state.ResumeTiming();
+
+    w.window->S_DeleteAllClick();
+    w.window->ListView->repaint();
+    QApplication::processEvents();
+
+    state.PauseTiming();
+    w.prompt.yes = false;
+    const bool cleared = model.size() == 0;
+    for (RowTexts& row : rows) model.AppendRow(std::move(row));
+    QApplication::processEvents();
+    state.ResumeTiming();
+    if (!cleared) {
+      state.SkipWithError("the list was not cleared");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_BigClear)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Time from starting a program (offscreen) to its window's first paint, in
+// milliseconds; negative when it failed.
+double StartToFirstPaintMs(const char* program) {
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  char* const argv[] = {const_cast<char*>(program), nullptr};
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  pid_t pid;
+  const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string text;
+  char buffer[64];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  ::close(out[0]);
+  if (spawned != 0) return -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) return -1;
+  const long long painted = std::stoll(text);
+  const long long started = static_cast<long long>(start.tv_sec) * 1000000000LL + start.tv_nsec;
+  return static_cast<double>(painted - started) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The program's start next to the smallest Qt Widgets window with a menu,
+// taking turns; the counters are the medians of the starts in one iteration.
+void BM_StartSideBySide(benchmark::State& state) {
+  constexpr int kStarts = 15;
+  std::vector<double> minimal, quenda;
+  for (auto _ : state) {
+    // One of each first, so that both find the libraries in the cache.
+    StartToFirstPaintMs(QUENDA_START_MINIMAL_PATH);
+    StartToFirstPaintMs(QUENDA_START_PROBE_PATH);
+    for (int k = 0; k < kStarts; ++k) {
+      const double a = StartToFirstPaintMs(QUENDA_START_MINIMAL_PATH);
+      const double b = StartToFirstPaintMs(QUENDA_START_PROBE_PATH);
+      if (a < 0 || b < 0) {
+        state.SkipWithError("a start probe failed");
+        return;
+      }
+      minimal.push_back(a);
+      quenda.push_back(b);
+    }
+  }
+  state.counters["minimal_ms"] = Median(minimal);
+  state.counters["quenda_ms"] = Median(quenda);
+  state.counters["start_ratio"] = Median(quenda) / Median(minimal);
+}
+BENCHMARK(BM_StartSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
-}  // namespace quenda
+}  // namespace quenda::bench
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

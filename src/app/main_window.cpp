@@ -407,6 +407,10 @@ void TID6_MAIN::AddFileRow(const fs::path& path) {
   }
 }
 
+void TID6_MAIN::AddFileRow(const fs::path& path, ByteSource& source) {
+  model_->AppendRow(BuildRow(path, source, *codePage_));
+}
+
 bool TID6_MAIN::Progress(std::size_t done, std::size_t total) {
   if (loadDepth_ > 0 && sincePump_.elapsed() >= pumpIntervalMs_) {
     // A single file counts as one of the paths the command was given.
@@ -415,6 +419,16 @@ bool TID6_MAIN::Progress(std::size_t done, std::size_t total) {
       total = commandTotal_;
     }
     StatusBar->showMessage(QStringLiteral("読み込み中 %1/%2 (Escで中止)").arg(done).arg(total));
+    QCoreApplication::processEvents();
+    sincePump_.restart();
+  }
+  return !stopRequested_;
+}
+
+bool TID6_MAIN::Scanning(std::size_t found) {
+  // A large folder tree takes a while to list; the window stays awake.
+  if (loadDepth_ > 0 && sincePump_.elapsed() >= pumpIntervalMs_) {
+    StatusBar->showMessage(QStringLiteral("フォルダを検索中 %1 (Escで中止)").arg(found));
     QCoreApplication::processEvents();
     sincePump_.restart();
   }
@@ -528,10 +542,20 @@ void TID6_MAIN::S_WriteNowPosClick() {
 
 void TID6_MAIN::WriteRows(bool checkedOnly) {
   BusyCursor busy;
-  std::size_t written = 0, failed = 0;
+  std::vector<std::size_t> picked;
+  std::vector<const RowTexts*> texts;
   for (std::size_t r = 0; r < model_->size(); ++r) {
     if (checkedOnly && !model_->IsChecked(r)) continue;
-    ++(WriteRowAt(r) ? written : failed);
+    picked.push_back(r);
+    texts.push_back(&model_->list().row(r).texts);
+  }
+  // Written as one batch, which shares the waits for the disk; the rows are
+  // not touched until it is done.
+  const std::vector<bool> ok = quenda::WriteRows(texts, *codePage_);
+  std::size_t written = 0, failed = 0;
+  for (std::size_t k = 0; k < picked.size(); ++k) {
+    if (ok[k]) model_->SetChecked(picked[k], false);
+    ++(ok[k] ? written : failed);
   }
   ShowWriteResult(written, failed);
 }

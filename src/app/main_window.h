@@ -63,8 +63,10 @@ struct MainWindowOptions {
   // nullptr: the toolkit's file dialog, which asks before replacing a file.
   std::function<QString(QWidget*, const FileDialogSpec&)> saveFile;
   // How often a running load lets the window repaint and take input. After
-  // every file would cost more than reading the file itself.
-  int pumpIntervalMs = 50;
+  // every file would cost more than reading the file itself. Half of the
+  // 50 ms a window may stay deaf: the pass comes only after the file that
+  // crosses the interval, and the repaint takes its own time.
+  int pumpIntervalMs = 25;
 };
 
 class TID6_MAIN : public QMainWindow, public OpenTarget {
@@ -77,6 +79,7 @@ class TID6_MAIN : public QMainWindow, public OpenTarget {
   // "<name>を開けません" and no row.
   bool IsPathListed(const std::filesystem::path& path) override;
   void AddFileRow(const std::filesystem::path& path) override;
+  void AddFileRow(const std::filesystem::path& path, ByteSource& source) override;
   // A playlist adds rows for the SPC files it names; tab-separated text
   // replaces the texts of the rows by position. A file that cannot be read
   // throws std::runtime_error, the list as it was.
@@ -85,6 +88,7 @@ class TID6_MAIN : public QMainWindow, public OpenTarget {
   // Lets the window repaint and take input now and then during a load and
   // shows how far it got; false once Esc asked to stop.
   bool Progress(std::size_t done, std::size_t total) override;
+  bool Scanning(std::size_t found) override;
 
   // Hands one path to the open driver; a folder is scanned with its
   // subfolders when S_DirRecursive is ticked. Errors of the imports pass
@@ -212,7 +216,7 @@ class TID6_MAIN : public QMainWindow, public OpenTarget {
   // command arrives while the window takes input during one.
   int loadDepth_ = 0;
   bool stopRequested_ = false;
-  int pumpIntervalMs_ = 50;
+  int pumpIntervalMs_ = 25;
   QElapsedTimer sincePump_;
   std::size_t commandDone_ = 0;
   std::size_t commandTotal_ = 0;

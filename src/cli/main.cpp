@@ -148,6 +148,9 @@ class Loader : public OpenTarget {
       failed_ = true;
     }
   }
+  void AddFileRow(const fs::path& path, ByteSource& source) override {
+    list_.Append(BuildRow(path, source, cp_));
+  }
 
   // A list file that cannot be read is reported like an SPC file, and
   // loading goes on with the next path.
@@ -273,9 +276,12 @@ int RunApply(int argc, char** argv) {
   // The exit status tells about the writes alone; loading problems were
   // reported on stderr already.
   bool anyFailed = false;
+  std::vector<const RowTexts*> rows;
+  for (std::size_t r = 0; r < list.size(); ++r) rows.push_back(&list.row(r).texts);
+  const std::vector<bool> written = WriteRows(rows, *cp);
   for (std::size_t r = 0; r < list.size(); ++r) {
     const RowTexts& texts = list.row(r).texts;
-    const bool ok = WriteRow(texts, *cp);
+    const bool ok = written[r];
     if (ok) list.SetChecked(r, false);
     anyFailed = anyFailed || !ok;
     std::string line = ok ? "ok\t" : "failed\t";

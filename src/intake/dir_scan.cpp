@@ -70,8 +70,9 @@ struct Folder {
 
 class Scanner {
  public:
-  Scanner(std::string_view mask, bool recursive, std::vector<fs::path>& list)
-      : mask_(mask), recursive_(recursive), list_(list) {}
+  Scanner(std::string_view mask, bool recursive, std::vector<fs::path>& list,
+          const std::function<bool(std::size_t)>& afterFolder)
+      : mask_(mask), recursive_(recursive), list_(list), afterFolder_(afterFolder) {}
 
   void Run(const fs::path& folder) {
     Folder root{folder, {}};
@@ -91,7 +92,8 @@ class Scanner {
 
     list_.insert(list_.end(), std::make_move_iterator(files.begin()),
                  std::make_move_iterator(files.end()));
-    if (!recursive_) return;
+    if (afterFolder_ && !afterFolder_(list_.size())) stopped_ = true;
+    if (!recursive_ || stopped_) return;
 
     ancestors_.push_back(&folder.resolved);
     for (const Folder& sub : subfolders) {
@@ -99,6 +101,7 @@ class Scanner {
         return a->native() == sub.resolved.native();
       });
       if (!loops) Visit(sub);
+      if (stopped_) break;
     }
     ancestors_.pop_back();
   }
@@ -145,6 +148,8 @@ class Scanner {
   std::string_view mask_;
   bool recursive_;
   std::vector<fs::path>& list_;
+  const std::function<bool(std::size_t)>& afterFolder_;
+  bool stopped_ = false;
   std::vector<const fs::path*> ancestors_;
 };
 
@@ -157,8 +162,9 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 }
 
 void cRecursiveDirScan::Scan(const fs::path& folder, std::string_view mask,
-                             std::vector<fs::path>& list) const {
-  Scanner(mask, recursive, list).Run(folder);
+                             std::vector<fs::path>& list,
+                             const std::function<bool(std::size_t)>& afterFolder) const {
+  Scanner(mask, recursive, list, afterFolder).Run(folder);
 }
 
 }  // namespace quenda

@@ -1,7 +1,9 @@
 // Collects the files below a folder, depth first.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -18,8 +20,12 @@ class cRecursiveDirScan {
   // loads are the same on every run. Links to folders are followed, but a
   // folder that is its own ancestor is not entered again. A folder that
   // cannot be listed adds nothing.
+  // afterFolder, when given, is called after each folder's files were added,
+  // with the length of the list; returning false ends the scan there, the
+  // list holding what was found.
   void Scan(const std::filesystem::path& folder, std::string_view mask,
-            std::vector<std::filesystem::path>& list) const;
+            std::vector<std::filesystem::path>& list,
+            const std::function<bool(std::size_t)>& afterFolder = {}) const;
 };
 
 // Whether name matches a Windows-style mask.

@@ -1,7 +1,8 @@
 #include "intake/file_kind.h"
 
-#include "tags/byte_io.h"
+#include "tags/id666.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The longest magic compared; nothing more of a file is ever read.
+// The longest magic compared; the plain test reads nothing more of a file.
 constexpr std::size_t kHeadSize = 11;
 
 // Classes a path by its extension: the part of the file name from its last
@@ -50,18 +51,63 @@ FileKind KindByExtension(std::basic_string_view<CharT> path) {
   return FileKind::Unknown;
 }
 
-bool StartsWith(const char* head, std::size_t got, std::string_view magic) {
+bool StartsWith(const std::uint8_t* head, std::size_t got, std::string_view magic) {
   return got >= magic.size() && std::memcmp(head, magic.data(), magic.size()) == 0;
 }
 
+FileKind KindByHead(const std::uint8_t* head, std::size_t got) {
+  if (StartsWith(head, got, "SNES-SPC700")) return FileKind::Spc;
+  if (StartsWith(head, got, "MSCF")) return FileKind::Cabinet;
+  if (StartsWith(head, got, "Rar!")) return FileKind::Rar;
+  if (StartsWith(head, got, "7z")) return FileKind::SevenZipOrZip;
+  if (StartsWith(head, got, "PK")) return FileKind::SevenZipOrZip;
+  if (StartsWith(head, got, "ZSNES Save")) return FileKind::ZsnesState;
+  return FileKind::Unknown;
+}
+
+// A file classed by its first bytes and kept open for the tag reader. The
+// whole header is read at once, so the reader's read of it costs nothing.
+class HeadSource : public ByteSource {
+ public:
+  explicit HeadSource(std::unique_ptr<ByteSource> file) : file_(std::move(file)) {
+    size_ = file_->ReadAt(0, head_);
+  }
+  const std::uint8_t* head() const { return head_; }
+  std::size_t size() const { return size_; }
+
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    // A header shorter than the buffer is the whole file.
+    if (offset + out.size() <= size_ || (size_ < kHeaderSize && offset <= size_)) {
+      const std::size_t n = std::min<std::size_t>(out.size(), size_ - offset);
+      std::memcpy(out.data(), head_ + offset, n);
+      return n;
+    }
+    return file_->ReadAt(offset, out);
+  }
+
+ private:
+  std::unique_ptr<ByteSource> file_;
+  std::uint8_t head_[kHeaderSize];
+  std::size_t size_ = 0;
+};
 
 }  // namespace
 
-FileKind ClassifyPath(const fs::path& path) {
-  const auto& native = path.native();
-  const FileKind by_name =
-      KindByExtension(std::basic_string_view<fs::path::value_type>(native.data(), native.size()));
+std::optional<FileKind> KindByName(const fs::path& path) {
+  using View = std::basic_string_view<fs::path::value_type>;
+  const View native(path.native());
+  // A rewrite's temporary file holds a copy of an SPC file, unfinished or
+  // left by a process that died; it is never a file of its own. Those names
+  // end in ".tmp", which spares a folder load taking every path apart.
+  constexpr fs::path::value_type kTempEnd[] = {'.', 't', 'm', 'p', 0};
+  if (native.ends_with(kTempEnd) && IsRewriteTempName(path.filename())) return FileKind::Unknown;
+  const FileKind by_name = KindByExtension(native);
   if (by_name != FileKind::Unknown) return by_name;
+  return std::nullopt;
+}
+
+FileKind ClassifyPath(const fs::path& path) {
+  if (const auto by_name = KindByName(path)) return *by_name;
 
   // One open answers both questions: whether it is a folder, and what the
   // first bytes are. Only regular files are opened for reading, so a FIFO or
@@ -70,16 +116,25 @@ FileKind ClassifyPath(const fs::path& path) {
   const auto source = OpenFileSource(path, &status);
   if (!source) return status == OpenStatus::Folder ? FileKind::Folder : FileKind::Unreadable;
   std::uint8_t bytes[kHeadSize];
-  const std::size_t got = source->ReadAt(0, bytes);
-  const char* head = reinterpret_cast<const char*>(bytes);
+  return KindByHead(bytes, source->ReadAt(0, bytes));
+}
 
-  if (StartsWith(head, got, "SNES-SPC700")) return FileKind::Spc;
-  if (StartsWith(head, got, "MSCF")) return FileKind::Cabinet;
-  if (StartsWith(head, got, "Rar!")) return FileKind::Rar;
-  if (StartsWith(head, got, "7z")) return FileKind::SevenZipOrZip;
-  if (StartsWith(head, got, "PK")) return FileKind::SevenZipOrZip;
-  if (StartsWith(head, got, "ZSNES Save")) return FileKind::ZsnesState;
-  return FileKind::Unknown;
+FileKind ClassifyPath(const fs::path& path, std::unique_ptr<ByteSource>& opened) {
+  opened.reset();
+  if (const auto by_name = KindByName(path)) return *by_name;
+  OpenStatus status;
+  auto source = OpenFileSource(path, &status);
+  return ClassifyOpened(std::move(source), status, opened);
+}
+
+FileKind ClassifyOpened(std::unique_ptr<ByteSource> source, OpenStatus status,
+                        std::unique_ptr<ByteSource>& opened) {
+  opened.reset();
+  if (!source) return status == OpenStatus::Folder ? FileKind::Folder : FileKind::Unreadable;
+  auto head = std::make_unique<HeadSource>(std::move(source));
+  const FileKind kind = KindByHead(head->head(), head->size());
+  if (kind == FileKind::Spc) opened = std::move(head);
+  return kind;
 }
 
 }  // namespace quenda

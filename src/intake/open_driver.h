@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "tags/byte_io.h"
+
 namespace quenda {
 
 class OpenTarget {
@@ -12,6 +14,13 @@ class OpenTarget {
   virtual ~OpenTarget() = default;
   virtual bool IsPathListed(const std::filesystem::path& path) = 0;
   virtual void AddFileRow(const std::filesystem::path& path) = 0;
+  // The same for an SPC file the driver has open already from classing it:
+  // reading the row from source opens the file once instead of twice. The
+  // default reads it by path.
+  virtual void AddFileRow(const std::filesystem::path& path, ByteSource& source) {
+    (void)source;
+    AddFileRow(path);
+  }
   virtual void LoadPlaylist(const std::filesystem::path& path) = 0;
   virtual void LoadTabText(const std::filesystem::path& path) = 0;
   // Called after each path has been handled, with how many of how many;
@@ -19,6 +28,13 @@ class OpenTarget {
   virtual bool Progress(std::size_t done, std::size_t total) {
     (void)done;
     (void)total;
+    return true;
+  }
+  // Called while a folder is scanned, after each folder listed, with how
+  // many paths were found so far; returning false stops the load before any
+  // path is handled.
+  virtual bool Scanning(std::size_t found) {
+    (void)found;
     return true;
   }
 };

@@ -79,7 +79,10 @@ void LoadPlaylist(const fs::path& listFile, OpenTarget& target) {
     const std::optional<fs::path> named = LinePath(line);
     if (!named) continue;
     const fs::path full = (folder / *named).lexically_normal();
-    if (ClassifyPath(full) == FileKind::Spc && !target.IsPathListed(full)) target.AddFileRow(full);
+    // The file stays open from its classing to its row: it is opened once.
+    std::unique_ptr<ByteSource> opened;
+    if (ClassifyPath(full, opened) == FileKind::Spc && !target.IsPathListed(full))
+      target.AddFileRow(full, *opened);
   }
 }
 

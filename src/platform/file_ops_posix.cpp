@@ -1,15 +1,25 @@
 // File access on POSIX systems: plain descriptors, so a tag read costs one
 // open and two reads, and a rewrite is flushed to the disk before the rename.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "tags/byte_io.h"
 
@@ -21,7 +31,7 @@ namespace {
 
 class FdSource : public ByteSource {
  public:
-  explicit FdSource(int fd) : fd_(fd) {}
+  FdSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
   ~FdSource() override { ::close(fd_); }
   FdSource(const FdSource&) = delete;
   FdSource& operator=(const FdSource&) = delete;
@@ -38,8 +48,32 @@ class FdSource : public ByteSource {
     return done;
   }
 
+  std::optional<std::size_t> ReadCachedAt(std::uint64_t offset,
+                                          std::span<std::uint8_t> out) override {
+    // The end is taken as it was at opening: a file that grows later reads
+    // as the file it was then.
+    if (offset >= size_) return 0;
+#ifdef RWF_NOWAIT
+    iovec part{out.data(), out.size()};
+    ssize_t n;
+    do n = ::preadv2(fd_, &part, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+    while (n < 0 && errno == EINTR);
+    // A short read is the end of the file, or part of the bytes in memory.
+    if (n >= 0 && (static_cast<std::size_t>(n) == out.size() ||
+                   offset + static_cast<std::uint64_t>(n) >= size_))
+      return static_cast<std::size_t>(n);
+#endif
+#ifdef POSIX_FADV_WILLNEED
+    // Starts the disk reads and returns; a failure only loses the hint.
+    (void)::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(out.size()),
+                          POSIX_FADV_WILLNEED);
+#endif
+    return std::nullopt;
+  }
+
  private:
   int fd_;
+  std::uint64_t size_;
 };
 
 int OpenRead(const fs::path& path) {
@@ -73,6 +107,12 @@ class FdTempFile : public TempFile {
   bool Write(std::span<const std::uint8_t> bytes) override {
     return fd_ >= 0 && WriteAll(fd_, bytes);
   }
+  void StartFlush() override {
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (fd_ >= 0) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+  }
+
   bool FlushAndClose() override {
     if (fd_ < 0) return false;
     const bool synced = ::fsync(fd_) == 0;
@@ -86,6 +126,105 @@ class FdTempFile : public TempFile {
   fs::path path_;
 };
 
+// Temporary files are named ".<name>.quenda-<pid>-<n>-<r>.tmp": hidden, and
+// carrying the id of the process that made them, so a later write can tell
+// a leftover of a dead process from a rewrite still under way.
+constexpr std::string_view kTempMark = ".quenda-";
+constexpr std::string_view kTempEnd = ".tmp";
+
+std::string TempName(const fs::path& target, unsigned n, unsigned r) {
+  // Cut long names so the temporary name stays within the name length limit.
+  return "." + target.filename().string().substr(0, 120) + std::string(kTempMark) +
+         std::to_string(::getpid()) + "-" + std::to_string(n) + "-" + std::to_string(r) +
+         std::string(kTempEnd);
+}
+
+bool AllDigits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The process id in a temporary file's name; nullopt for any other name.
+std::optional<pid_t> TempNamePid(std::string_view name) {
+  if (name.size() < 2 || name.front() != '.' || !name.ends_with(kTempEnd)) return std::nullopt;
+  const std::size_t mark = name.rfind(kTempMark);
+  if (mark == std::string_view::npos || mark < 2) return std::nullopt;
+  std::string_view numbers = name.substr(mark + kTempMark.size());
+  numbers.remove_suffix(kTempEnd.size());
+  const std::size_t dash1 = numbers.find('-');
+  const std::size_t dash2 = dash1 == std::string_view::npos ? dash1 : numbers.find('-', dash1 + 1);
+  if (dash2 == std::string_view::npos) return std::nullopt;
+  const std::string_view pid = numbers.substr(0, dash1);
+  if (!AllDigits(pid) || !AllDigits(numbers.substr(dash1 + 1, dash2 - dash1 - 1)) ||
+      !AllDigits(numbers.substr(dash2 + 1)))
+    return std::nullopt;
+  long long value = 0;
+  const auto [end, ec] = std::from_chars(pid.data(), pid.data() + pid.size(), value);
+  (void)end;
+  // 0 and values past pid_t would make kill() ask about a group or nothing.
+  if (ec != std::errc() || value <= 0 || value > INT_MAX) return std::nullopt;
+  return static_cast<pid_t>(value);
+}
+
+bool ProcessIsGone(pid_t pid) {
+  // EPERM means it exists under another user: it stays.
+  return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes the leftovers of dead processes from folders that a write is about
+// to use. A folder is listed before every write into it, except a large one:
+// listing a folder of 100,000 files for each of its files would make a batch
+// write quadratic, so a folder of a thousand entries or more is listed again
+// only once ten times as long as its last listing took has passed. The sweep
+// then costs at most a tenth of the time spent writing into it, and the
+// first write of every process still lists it.
+class LeftoverSweeper {
+ public:
+  void BeforeCreate(const fs::path& folder) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    {
+      std::lock_guard lock(mutex_);
+      const auto last = listed_.find(folder.native());
+      if (last != listed_.end() && last->second.entries >= kLargeFolder &&
+          start - last->second.at < 10 * last->second.cost)
+        return;
+    }
+    const std::size_t entries = Sweep(folder);
+    std::lock_guard lock(mutex_);
+    listed_[folder.native()] = Listing{start, Clock::now() - start, entries};
+  }
+
+ private:
+  static constexpr std::size_t kLargeFolder = 1000;
+
+  struct Listing {
+    std::chrono::steady_clock::time_point at;
+    std::chrono::steady_clock::duration cost;
+    std::size_t entries;
+  };
+
+  // Returns how many entries the folder has.
+  static std::size_t Sweep(const fs::path& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    std::size_t entries = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+      ++entries;
+      const auto pid = TempNamePid(entry->d_name);
+      if (pid && ProcessIsGone(*pid)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+    return entries;
+  }
+
+  std::mutex mutex_;
+  std::unordered_map<std::string, Listing> listed_;
+};
+
+fs::path FolderOf(const fs::path& path) {
+  return path.parent_path().empty() ? fs::path(".") : path.parent_path();
+}
+
 class PosixFileOps : public FileOps {
  public:
   bool ResolveLinks(const fs::path& path, fs::path& target) override {
@@ -95,6 +234,9 @@ class PosixFileOps : public FileOps {
   }
 
   bool IsWritable(const fs::path& path) override {
+    // Only regular files are rewritten; a device is not even opened.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     int fd;
     do fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
@@ -114,13 +256,10 @@ class PosixFileOps : public FileOps {
   std::unique_ptr<TempFile> CreateTempBeside(const fs::path& target) override {
     static std::atomic<unsigned> counter{0};
     thread_local std::minstd_rand random{std::random_device{}()};
-    // Cut long names so the temporary name stays within the name length limit.
-    const std::string stem = "." + target.filename().string().substr(0, 120) + ".quenda-";
+    sweeper_.BeforeCreate(FolderOf(target));
     for (int attempt = 0; attempt < 32; ++attempt) {
       const fs::path candidate =
-          target.parent_path() /
-          (stem + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-           std::to_string(random()) + ".tmp");
+          target.parent_path() / TempName(target, counter++, static_cast<unsigned>(random()));
       int fd;
       do fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       while (fd < 0 && errno == EINTR);
@@ -137,17 +276,28 @@ class PosixFileOps : public FileOps {
   }
 
   bool Rename(const fs::path& from, const fs::path& to) override {
-    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    if (!RenameUnsynced(from, to)) return false;
     // Make the new directory entry durable too; a failure here changes nothing.
-    const int dir = OpenRead(to.parent_path().empty() ? fs::path(".") : to.parent_path());
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
+    SyncFolder(FolderOf(to));
     return true;
   }
 
+  bool RenameUnsynced(const fs::path& from, const fs::path& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+  }
+
+  bool SyncFolder(const fs::path& folder) override {
+    const int dir = OpenRead(folder.empty() ? fs::path(".") : folder);
+    if (dir < 0) return false;
+    const bool synced = ::fsync(dir) == 0;
+    ::close(dir);
+    return synced;
+  }
+
   bool Remove(const fs::path& path) override { return ::unlink(path.c_str()) == 0; }
+
+ private:
+  LeftoverSweeper sweeper_;
 };
 
 // The process's file creation mask. Linux reports it without changing it;
@@ -175,30 +325,43 @@ bool FileOps::SetNewFilePermissions(const fs::path& path) {
 std::unique_ptr<ByteSource> OpenFileSource(const fs::path& path, OpenStatus* status) {
   OpenStatus dummy;
   OpenStatus& result = status ? *status : dummy;
-  // Non-blocking, so that opening a FIFO returns at once; it is refused below.
+  // Only a regular file is opened at all: opening a FIFO can block, and
+  // opening a device can do something of its own (a tape rewinds, a
+  // watchdog starts).
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    result = OpenStatus::Failed;
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    result = S_ISDIR(st.st_mode) ? OpenStatus::Folder : OpenStatus::NotRegular;
+    return nullptr;
+  }
+  // Non-blocking all the same, and checked again once open, in case the
+  // file was replaced by a FIFO in between.
   int fd;
   do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    struct stat st;
-    result = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? OpenStatus::Folder
-                                                                     : OpenStatus::Failed;
+    result = OpenStatus::Failed;
     return nullptr;
   }
-  struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    result = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) ? OpenStatus::Folder
-                                                          : OpenStatus::NotRegular;
+    result = S_ISDIR(st.st_mode) ? OpenStatus::Folder : OpenStatus::NotRegular;
     ::close(fd);
     return nullptr;
   }
   result = OpenStatus::Opened;
-  return std::make_unique<FdSource>(fd);
+  return std::make_unique<FdSource>(fd, static_cast<std::uint64_t>(st.st_size));
 }
 
 FileOps& SystemFileOps() {
   static PosixFileOps ops;
   return ops;
+}
+
+bool IsRewriteTempName(const fs::path& fileName) {
+  return TempNamePid(fileName.native()).has_value();
 }
 
 }  // namespace quenda

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "tags/byte_io.h"
 
@@ -164,6 +165,32 @@ std::unique_ptr<ByteSource> OpenFileSource(const fs::path& path, OpenStatus* sta
   }
   result = OpenStatus::Opened;
   return std::make_unique<HandleSource>(h);
+}
+
+bool IsRewriteTempName(const fs::path& fileName) {
+  // "<name>.quenda-<pid>-<n>-<r>.tmp", as CreateTempBeside makes them.
+  const std::wstring_view name = fileName.native();
+  constexpr std::wstring_view mark = L".quenda-";
+  constexpr std::wstring_view end = L".tmp";
+  if (name.size() <= end.size() || name.substr(name.size() - end.size()) != end) return false;
+  const std::size_t at = name.rfind(mark);
+  if (at == std::wstring_view::npos || at == 0) return false;
+  std::wstring_view numbers = name.substr(at + mark.size());
+  numbers.remove_suffix(end.size());
+  int groups = 1;
+  bool digitSeen = false;
+  for (const wchar_t c : numbers) {
+    if (c == L'-') {
+      if (!digitSeen) return false;
+      ++groups;
+      digitSeen = false;
+    } else if (c >= L'0' && c <= L'9') {
+      digitSeen = true;
+    } else {
+      return false;
+    }
+  }
+  return groups == 3 && digitSeen;
 }
 
 FileOps& SystemFileOps() {

@@ -38,4 +38,45 @@ bool ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8
   return ok;
 }
 
+void ReplaceFiles(std::span<Replacement> group, FileOps& ops) {
+  struct Pending {
+    Replacement* file;
+    std::unique_ptr<TempFile> temp;
+    std::filesystem::path tempPath;
+    bool ok = false;
+  };
+  std::vector<Pending> pending;
+  pending.reserve(group.size());
+  for (Replacement& r : group) {
+    r.replaced = false;
+    Pending p{&r, ops.CreateTempBeside(r.target), {}};
+    if (!p.temp) continue;
+    p.tempPath = p.temp->path();
+    p.ok = p.temp->Write(r.bytes);
+    if (p.ok) p.temp->StartFlush();
+    pending.push_back(std::move(p));
+  }
+  // Flushed one by one, every file safe on the disk before anything is
+  // renamed; the writes started above are under way meanwhile.
+  for (Pending& p : pending) {
+    p.ok = p.ok && p.temp->FlushAndClose();
+    p.temp.reset();  // closed before it is renamed or removed (Windows needs that)
+    p.ok = p.ok && ops.CopyPermissions(p.file->target, p.tempPath);
+  }
+  std::vector<std::filesystem::path> folders;
+  for (Pending& p : pending) {
+    p.ok = p.ok && ops.RenameUnsynced(p.tempPath, p.file->target);
+    if (!p.ok) {
+      ops.Remove(p.tempPath);
+      continue;
+    }
+    p.file->replaced = true;
+    std::filesystem::path folder = p.file->target.parent_path();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(std::move(folder));
+  }
+  // A folder that cannot be flushed changes nothing: its files are replaced.
+  for (const std::filesystem::path& folder : folders) ops.SyncFolder(folder);
+}
+
 }  // namespace quenda

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,16 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Reads up to out.size() bytes at offset; returns how many were read.
   virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+  // Reads like ReadAt when the bytes are in memory already (in the system's
+  // file cache), returning how many; when they would have to come from the
+  // disk, asks the system to fetch them and returns nullopt without waiting.
+  // By default nothing is known to be in memory.
+  virtual std::optional<std::size_t> ReadCachedAt(std::uint64_t offset,
+                                                  std::span<std::uint8_t> out) {
+    (void)offset;
+    (void)out;
+    return std::nullopt;
+  }
 };
 
 class MemorySource : public ByteSource {
@@ -45,6 +56,10 @@ class TempFile {
   virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
   // Flushes to the disk and closes; the file must not be written after.
   virtual bool FlushAndClose() = 0;
+  // Starts writing the file to the disk without waiting, so that flushing
+  // many files one after another overlaps their writes. A hint only; by
+  // default nothing happens.
+  virtual void StartFlush() {}
 };
 
 // The file system as the safe rewrite sees it. Every call reports failure
@@ -70,19 +85,59 @@ class FileOps {
   virtual bool SetNewFilePermissions(const std::filesystem::path& path);
   // Replaces to by from in one step.
   virtual bool Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // The same, where the folder's new entry may become durable only at the
+  // next SyncFolder: a batch of renames into one folder pays for one flush
+  // of it. By default simply Rename.
+  virtual bool RenameUnsynced(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return Rename(from, to);
+  }
+  // Makes the entries renamed into folder by RenameUnsynced durable. By
+  // default there is nothing left to do.
+  virtual bool SyncFolder(const std::filesystem::path& folder) {
+    (void)folder;
+    return true;
+  }
   virtual bool Remove(const std::filesystem::path& path) = 0;
 };
 
 // The whole of a regular file; false when it cannot be opened.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out);
 
-// The real file system.
+// The real file system. Before it makes a temporary file in a folder, it
+// removes the temporary files there that a rewrite left when its process
+// died (killed, or the machine went down): those whose process is gone. A
+// live process's temporary file is never touched. A folder of a thousand
+// entries or more is looked through again only after ten times as long as
+// its last listing took, so the sweep never makes a batch write into one
+// folder quadratic; a smaller one before every write. (On POSIX systems; on
+// Windows leftovers are only passed over, see below.)
 FileOps& SystemFileOps();
+
+// Whether a file name (without its folder) is that of a temporary file made
+// by CreateTempBeside of SystemFileOps. Such a file holds a rewrite that was
+// never finished or is still under way; it is no file of the user's.
+bool IsRewriteTempName(const std::filesystem::path& fileName);
 
 // Replaces the file at target (already resolved) with bytes: temporary file
 // beside it, flushed, given the original's permission bits, renamed over it.
 // On failure the target is untouched and the temporary file removed.
 bool ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                  FileOps& ops);
+
+// One file of ReplaceFiles: the target (already resolved) and its new bytes;
+// replaced tells afterwards whether it was.
+struct Replacement {
+  std::filesystem::path target;
+  std::vector<std::uint8_t> bytes;
+  bool replaced = false;
+};
+
+// Replaces each file as ReplaceFile does, with the same result for each, but
+// as a group: every temporary file is written and flushed before the first
+// rename, and each folder is made durable once at the end. Flushing file
+// after file waits for the disk each time; a group shares the waits. Every
+// file is entirely old or entirely new at every instant. The targets must
+// be distinct.
+void ReplaceFiles(std::span<Replacement> group, FileOps& ops);
 
 }  // namespace quenda

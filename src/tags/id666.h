@@ -19,6 +19,10 @@ inline constexpr char kSpcSignature[] = "SNES-SPC700 Sound File Data v0.30";
 inline constexpr std::size_t kSpcSignatureLength = 33;
 // The part of the signature that identifies an SPC file.
 inline constexpr std::size_t kSpcMagicLength = 11;
+// What the tag reader reads first: the header, which holds the ID666 tag,
+// and the window after the image in which it looks for the xid6 chunk.
+inline constexpr std::size_t kHeaderSize = 256;
+inline constexpr std::size_t kChunkSearchSize = 256;
 
 // Number of entries of cID666::typeNames.
 inline constexpr int kTypeNameCount = 12;
@@ -86,6 +90,11 @@ class cID666 {
   // The bytes WriteTag would store, given the original file's bytes (only the
   // first 66048 are used). Never fails.
   std::vector<std::uint8_t> BuildFile(std::span<const std::uint8_t> original) const;
+  // WriteTag up to the replacement: the file path finally names (links
+  // followed) and the bytes to store there. False where WriteTag fails
+  // before it writes anything.
+  bool PrepareWrite(const std::filesystem::path& path, FileOps& ops,
+                    std::filesystem::path& target, std::vector<std::uint8_t>& bytes) const;
 
   // The original's first 66048 bytes, zero-padded when it is shorter.
   static std::vector<std::uint8_t> TruncateToImage(std::span<const std::uint8_t> original);

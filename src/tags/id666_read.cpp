@@ -11,14 +11,9 @@ namespace quenda {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 256;
-// The chunk search looks at this many bytes after the image.
-constexpr std::size_t kChunkSearch = 256;
 // A chunk's end is capped here: the largest chunk the 16-bit text lengths
 // could ever need, and a bound on what a hostile size field can make us read.
 constexpr std::uint64_t kMaxChunkEnd = 65544;
-// Most chunks fit in the first read after the image, which saves a second one.
-constexpr std::size_t kFirstChunkRead = 4096;
 
 bool HasMagic(const std::uint8_t* buf) {
   return std::memcmp(buf, kSpcSignature, kSpcMagicLength) == 0;
@@ -120,28 +115,27 @@ bool cID666::ReadID666(ByteSource& source) {
 }
 
 bool cID666::ReadXID6(ByteSource& source) {
-  std::vector<std::uint8_t> first(kFirstChunkRead, 0);
-  const std::size_t got = source.ReadAt(kImageSize, first);
-
-  // The search window is 256 bytes; the size field of a chunk found near its
-  // end reads zeros for the bytes past the window.
-  std::uint8_t window[kChunkSearch + 4] = {};
-  std::copy_n(first.begin(), std::min(got, kChunkSearch), window);
+  // The search window; the size field of a chunk found near its end reads
+  // zeros for the bytes past the window.
+  std::uint8_t window[kChunkSearchSize + 4] = {};
+  const std::size_t got = source.ReadAt(kImageSize, std::span(window, kChunkSearchSize));
   std::size_t p = 0;
   for (;; ++p) {
-    if (p > kChunkSearch - 5) return false;
+    if (p > kChunkSearchSize - 5) return false;
     if (std::memcmp(window + p, "xid6", 4) == 0) break;
   }
   const std::uint64_t n = GetLE32(window, p + 4);
   const std::size_t e = static_cast<std::size_t>(std::min<std::uint64_t>(n + 8, kMaxChunkEnd));
 
   // The parse may look at the four bytes after e (an item header that starts
-  // just before the end); they stay zero, as bytes past the chunk do.
+  // just before the end); they stay zero, as bytes past the chunk do. Only
+  // the part of the chunk beyond the window is read again, so nothing past
+  // the chunk is ever read.
   std::vector<std::uint8_t> chunk(e + 4, 0);
-  if (p + e <= got) {
-    std::copy_n(first.begin() + static_cast<std::ptrdiff_t>(p), e, chunk.begin());
-  } else {
-    source.ReadAt(kImageSize + p, std::span<std::uint8_t>(chunk.data(), e));
+  const std::size_t inWindow = std::min(e, got > p ? got - p : 0);
+  std::copy_n(window + p, inWindow, chunk.begin());
+  if (inWindow < e && got == kChunkSearchSize) {
+    source.ReadAt(kImageSize + p + inWindow, std::span<std::uint8_t>(chunk.data() + inWindow, e - inWindow));
   }
   const std::uint8_t* b = chunk.data();
 

@@ -193,8 +193,8 @@ bool cID666::WriteTag(const std::filesystem::path& path) const {
   return WriteTag(path, SystemFileOps());
 }
 
-bool cID666::WriteTag(const std::filesystem::path& path, FileOps& ops) const {
-  std::filesystem::path target;
+bool cID666::PrepareWrite(const std::filesystem::path& path, FileOps& ops,
+                          std::filesystem::path& target, std::vector<std::uint8_t>& bytes) const {
   if (!ops.ResolveLinks(path, target) || !ops.IsWritable(target)) return false;
   std::vector<std::uint8_t> original;
   if (!ops.ReadPrefix(target, kImageSize, original)) return false;
@@ -202,7 +202,14 @@ bool cID666::WriteTag(const std::filesystem::path& path, FileOps& ops) const {
   if (original.size() < kSpcMagicLength ||
       std::memcmp(original.data(), kSpcSignature, kSpcMagicLength) != 0)
     return false;
-  return ReplaceFile(target, BuildFile(original), ops);
+  bytes = BuildFile(original);
+  return true;
+}
+
+bool cID666::WriteTag(const std::filesystem::path& path, FileOps& ops) const {
+  std::filesystem::path target;
+  std::vector<std::uint8_t> bytes;
+  return PrepareWrite(path, ops, target, bytes) && ReplaceFile(target, bytes, ops);
 }
 
 }  // namespace quenda

@@ -161,4 +161,11 @@ std::optional<RowTexts> BuildRow(const std::filesystem::path& path, const CodePa
   return RecordToRow(rec, cp, path);
 }
 
+RowTexts BuildRow(const std::filesystem::path& path, ByteSource& source, const CodePage& cp) {
+  cID666 rec;
+  // The record's own copy of the path is not needed for the row.
+  rec.ReadTag(source, std::filesystem::path());
+  return RecordToRow(rec, cp, path);
+}
+
 }  // namespace quenda

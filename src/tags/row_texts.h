@@ -20,5 +20,7 @@ RowTexts RecordToRow(const cID666& rec, const CodePage& cp, const std::filesyste
 // Reads the file at path into the texts of its row; nullopt when the file
 // cannot be opened.
 std::optional<RowTexts> BuildRow(const std::filesystem::path& path, const CodePage& cp);
+// The same from a file already open as source (path is the row's path only).
+RowTexts BuildRow(const std::filesystem::path& path, ByteSource& source, const CodePage& cp);
 
 }  // namespace quenda

@@ -1,5 +1,6 @@
 #include "tags/write_back.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -175,6 +176,43 @@ bool WriteRow(const RowTexts& row, const CodePage& cp, FileOps& ops) {
   cID666 rec;
   RowToRecord(row, cp, rec);
   return rec.WriteTag(rec.filePath, ops);
+}
+
+std::vector<bool> WriteRows(std::span<const RowTexts* const> rows, const CodePage& cp,
+                            FileOps& ops) {
+  // Enough files per group to share the waits for the disk; few enough to
+  // keep the new files' bytes and open temporary files within bounds.
+  constexpr std::size_t kGroupSize = 64;
+  std::vector<bool> written(rows.size(), false);
+  std::vector<Replacement> group;
+  std::vector<std::size_t> groupRows;
+  const auto flush = [&] {
+    ReplaceFiles(group, ops);
+    for (std::size_t k = 0; k < group.size(); ++k) written[groupRows[k]] = group[k].replaced;
+    group.clear();
+    groupRows.clear();
+  };
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    cID666 rec;
+    RowToRecord(*rows[r], cp, rec);
+    Replacement next;
+    if (!rec.PrepareWrite(rec.filePath, ops, next.target, next.bytes)) continue;
+    const bool again = std::any_of(group.begin(), group.end(), [&](const Replacement& g) {
+      return g.target == next.target;
+    });
+    if (again) {
+      // A file met again is read once the group before it is written, as
+      // it would be when written one after another.
+      flush();
+      if (!rec.PrepareWrite(rec.filePath, ops, next.target, next.bytes)) continue;
+    } else if (group.size() == kGroupSize) {
+      flush();
+    }
+    group.push_back(std::move(next));
+    groupRows.push_back(r);
+  }
+  flush();
+  return written;
 }
 
 }  // namespace quenda

@@ -1,6 +1,9 @@
 // A list row turned back into a tag record and written into its file.
 #pragma once
 
+#include <span>
+#include <vector>
+
 #include "tags/byte_io.h"
 #include "tags/columns.h"
 #include "tags/id666.h"
@@ -18,5 +21,13 @@ void RowToRecord(const RowTexts& row, const CodePage& cp, cID666& rec);
 // Writes row into the file named by its full-path column. False when the
 // file could not be rewritten; the row is never touched.
 bool WriteRow(const RowTexts& row, const CodePage& cp, FileOps& ops = SystemFileOps());
+
+// Writes each row as WriteRow does, in order, and tells for each whether it
+// was written. The files are replaced in groups (ReplaceFiles): a flush to
+// the disk per file is what a long write waits for, and a group shares it.
+// A file named by several rows ends as the last of them wrote it, as when
+// written one after another.
+std::vector<bool> WriteRows(std::span<const RowTexts* const> rows, const CodePage& cp,
+                            FileOps& ops = SystemFileOps());
 
 }  // namespace quenda

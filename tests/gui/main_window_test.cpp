@@ -528,12 +528,21 @@ class MainWindowTest : public QObject {
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
 
+    // Esc once the first row is in; the folder scan before it takes input
+    // too, and shows that it is searching.
     QString during;
-    QTimer::singleShot(0, &w, [&] {
+    QStringList seen;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &w, [&] {
+      seen << w.StatusBar->currentMessage();
+      if (!during.isEmpty() || w.Model().size() != 1) return;
       during = w.StatusBar->currentMessage();
       QTest::keyClick(&w, Qt::Key_Escape);
     });
+    poll.start(0);
     w.OpenPaths({h.dir.path() / "many", h.dir.path() / "other"});
+    poll.stop();
+    QVERIFY(seen.contains(QStringLiteral("フォルダを検索中 5 (Escで中止)")));
     QCOMPARE(during, QStringLiteral("読み込み中 1/5 (Escで中止)"));
     QCOMPARE(h.Names(), QStringList{"1.spc"});
     QCOMPARE(w.StatusBar->currentMessage(), QStringLiteral("読み込みを中止しました"));
@@ -542,6 +551,20 @@ class MainWindowTest : public QObject {
     w.OpenPaths({h.dir.path() / "many"});
     QCOMPARE(w.Model().size(), std::size_t{5});
     QVERIFY(w.StatusBar->currentMessage().isEmpty());
+  }
+
+  void escapeDuringTheFolderScanAddsNoRow() {
+    Harness h;
+    h.pumpIntervalMs = 0;
+    for (const char* name : {"a/1.spc", "b/2.spc", "c/3.spc"}) h.Spc(fs::path("tree") / name);
+    ProbeWindow& w = h.Shown();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    QTimer::singleShot(0, &w, [&] { QTest::keyClick(&w, Qt::Key_Escape); });
+    w.OpenPaths({h.dir.path() / "tree"});
+    QCOMPARE(w.Model().size(), std::size_t{0});
+    QCOMPARE(w.StatusBar->currentMessage(), QStringLiteral("読み込みを中止しました"));
   }
 
   void aFailingImportEndsTheCommandAndKeepsItsRows() {

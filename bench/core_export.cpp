@@ -1,0 +1,110 @@
+// The exports and the import of a 50,000-row list, each written to or read
+// from a real file (the target: under a second each).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "export/playlist_export.h"
+#include "export/tab_export.h"
+#include "intake/open_driver.h"
+#include "intake/tab_import.h"
+#include "platform/path_text.h"
+#include "sample_folder.h"
+#include "tags/row_texts.h"
+#include "tags/tag_list.h"
+#include "text/codepage.h"
+
+namespace quenda::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRows = 50000;
+
+class ListTarget : public OpenTarget {
+ public:
+  explicit ListTarget(const CodePage& cp) : cp_(cp) {}
+  bool IsPathListed(const fs::path& path) override { return list.IsPathListed(PathToText(path)); }
+  void AddFileRow(const fs::path& path) override {
+    if (auto row = BuildRow(path, cp_)) list.Append(std::move(*row));
+  }
+  void AddFileRow(const fs::path& path, ByteSource& source) override {
+    list.Append(BuildRow(path, source, cp_));
+  }
+  void LoadPlaylist(const fs::path&) override {}
+  void LoadTabText(const fs::path&) override {}
+  TagList list;
+
+ private:
+  const CodePage& cp_;
+};
+
+struct Loaded {
+  std::unique_ptr<CodePage> cp = CodePage::System();
+  TagList list;
+  test::TempDir out;
+};
+
+const Loaded& Rows() {
+  static const Loaded* loaded = [] {
+    auto* l = new Loaded;
+    ListTarget target(*l->cp);
+    OpenPath(SampleFolder(kRows), target);
+    l->list = std::move(target.list);
+    return l;
+  }();
+  return *loaded;
+}
+
+bool Complete(benchmark::State& state, const Loaded& l) {
+  if (l.list.size() == static_cast<std::size_t>(kRows)) return true;
+  state.SkipWithError("not every file was loaded");
+  return false;
+}
+
+void BM_TabExport(benchmark::State& state) {
+  const Loaded& l = Rows();
+  if (!Complete(state, l)) return;
+  const fs::path file = l.out.path() / "list.txt";
+  for (auto _ : state) {
+    if (!SaveTabText(file, l.list, *l.cp)) state.SkipWithError("the export failed");
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_TabExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reading the export back over the 50,000 rows it came from.
+void BM_TabImport(benchmark::State& state) {
+  const Loaded& l = Rows();
+  if (!Complete(state, l)) return;
+  const fs::path file = l.out.path() / "import.txt";
+  if (!SaveTabText(file, l.list, *l.cp)) state.SkipWithError("the export failed");
+  for (auto _ : state) {
+    state.PauseTiming();
+    TagList rows = l.list;
+    state.ResumeTiming();
+    LoadTabTextFile(file, rows, *l.cp);
+    state.PauseTiming();
+    if (rows.size() != l.list.size()) state.SkipWithError("rows went missing");
+    {
+      TagList gone = std::move(rows);  // freed outside the timing
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_TabImport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SplExport(benchmark::State& state) {
+  const Loaded& l = Rows();
+  if (!Complete(state, l)) return;
+  const fs::path file = l.out.path() / "list.spl";
+  for (auto _ : state) {
+    if (!SavePlaylist(file, l.list)) state.SkipWithError("the export failed");
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_SplExport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace quenda::bench

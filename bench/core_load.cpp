@@ -1,0 +1,232 @@
+// Loading a folder of 20,000 SPC files through the open driver, next to the
+// floor of the file operations a tag read cannot avoid and next to a peer
+// library reading the same tags; with a warm page cache and with a cold one.
+// The ratios between these, taken in one run, are what matters.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <gme/gme.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "intake/dir_scan.h"
+#include "intake/open_driver.h"
+#include "platform/path_text.h"
+#include "sample_folder.h"
+#include "tags/byte_io.h"
+#include "tags/id666.h"
+#include "tags/row_texts.h"
+#include "tags/tag_list.h"
+#include "text/codepage.h"
+
+namespace quenda::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFiles = 20000;
+
+struct Sample {
+  fs::path folder;
+  std::vector<fs::path> files;
+};
+
+const Sample& Files() {
+  static const Sample sample = [] {
+    Sample s;
+    s.folder = SampleFolder(kFiles);
+    s.files = SampleFiles(s.folder);
+    return s;
+  }();
+  return sample;
+}
+
+// Fills a tag list as the command-line tool does.
+class ListTarget : public OpenTarget {
+ public:
+  explicit ListTarget(const CodePage& cp) : cp_(cp) {}
+  bool IsPathListed(const fs::path& path) override { return list.IsPathListed(PathToText(path)); }
+  void AddFileRow(const fs::path& path) override {
+    if (auto row = BuildRow(path, cp_)) list.Append(std::move(*row));
+  }
+  void AddFileRow(const fs::path& path, ByteSource& source) override {
+    list.Append(BuildRow(path, source, cp_));
+  }
+  void LoadPlaylist(const fs::path&) override {}
+  void LoadTabText(const fs::path&) override {}
+
+  TagList list;
+
+ private:
+  const CodePage& cp_;
+};
+
+// CPU time of the whole process, every thread of it, in milliseconds.
+double ProcessCpuMs() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Reports the process's CPU time per iteration, threads included, as the
+// counter all_cpu_ms: what the load would cost on one core.
+class CpuMeter {
+ public:
+  explicit CpuMeter(benchmark::State& state) : state_(state) {}
+  void Start() { start_ = ProcessCpuMs(); }
+  void Stop() { total_ += ProcessCpuMs() - start_; }
+  ~CpuMeter() {
+    if (state_.iterations() > 0)
+      state_.counters["all_cpu_ms"] = total_ / static_cast<double>(state_.iterations());
+  }
+
+ private:
+  benchmark::State& state_;
+  double start_ = 0;
+  double total_ = 0;
+};
+
+// Whether the next iteration starts with a cold page cache.
+enum Cache { kWarm = 0, kCold = 1 };
+
+// Evicts the files before a cold iteration, outside the timing, and reports
+// how many of the pages a tag read touches stayed resident all the same.
+class CacheControl {
+ public:
+  CacheControl(benchmark::State& state, const std::vector<fs::path>& files)
+      : state_(state), files_(files), cold_(state.range(0) == kCold) {
+    // A cold run before may have left the files out of the cache.
+    if (!cold_) WarmCache(files_);
+  }
+  void BeforeIteration() {
+    if (!cold_) return;
+    state_.PauseTiming();
+    resident_ += EvictFromCache(files_);
+    ++evictions_;
+    state_.ResumeTiming();
+  }
+  ~CacheControl() {
+    if (cold_ && evictions_ > 0)
+      state_.counters["resident_pages"] = static_cast<double>(resident_) / evictions_;
+  }
+
+ private:
+  benchmark::State& state_;
+  const std::vector<fs::path>& files_;
+  bool cold_;
+  std::size_t resident_ = 0;
+  std::size_t evictions_ = 0;
+};
+
+// The floor: open each file, read its first 256 bytes and the 256 bytes
+// after the image, close it; one file after another.
+void BM_LoadFloor(benchmark::State& state) {
+  const Sample& s = Files();
+  CacheControl cache(state, s.files);
+  std::uint8_t head[256], tail[256];
+  CpuMeter cpu(state);
+  for (auto _ : state) {
+    cache.BeforeIteration();
+    cpu.Start();
+    for (const fs::path& p : s.files) {
+      const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) {
+        state.SkipWithError("cannot open a sample file");
+        return;
+      }
+      benchmark::DoNotOptimize(::pread(fd, head, sizeof head, 0));
+      benchmark::DoNotOptimize(::pread(fd, tail, sizeof tail, kImageSize));
+      ::close(fd);
+    }
+    cpu.Stop();
+  }
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_LoadFloor)->Arg(kWarm)->Arg(kCold)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole load as the window and quenda-cli run it: the folder scan, the
+// file-kind test, the tag read and the row texts of every file.
+void BM_LoadDriver(benchmark::State& state) {
+  const Sample& s = Files();
+  CacheControl cache(state, s.files);
+  const auto cp = CodePage::System();
+  CpuMeter cpu(state);
+  for (auto _ : state) {
+    cache.BeforeIteration();
+    cpu.Start();
+    ListTarget target(*cp);
+    OpenPath(s.folder, target);
+    cpu.Stop();
+    if (target.list.size() != static_cast<std::size_t>(kFiles)) {
+      state.SkipWithError("not every file was loaded");
+      return;
+    }
+    state.PauseTiming();
+    {
+      TagList gone = std::move(target.list);  // freed outside the timing
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_LoadDriver)->Arg(kWarm)->Arg(kCold)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer: the same tags through libgme, file by file, as a tag reader
+// would use it (information only, no emulator).
+void BM_LoadLibgme(benchmark::State& state) {
+  const Sample& s = Files();
+  CacheControl cache(state, s.files);
+  CpuMeter cpu(state);
+  for (auto _ : state) {
+    cache.BeforeIteration();
+    cpu.Start();
+    for (const fs::path& p : s.files) {
+      Music_Emu* emu = nullptr;
+      if (gme_open_file(p.c_str(), &emu, gme_info_only) != nullptr) {
+        state.SkipWithError("libgme cannot open a sample file");
+        return;
+      }
+      gme_info_t* info = nullptr;
+      if (gme_track_info(emu, &info, 0) == nullptr) {
+        benchmark::DoNotOptimize(info->song);
+        gme_free_info(info);
+      }
+      gme_delete(emu);
+    }
+    cpu.Stop();
+  }
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_LoadLibgme)->Arg(kWarm)->Arg(kCold)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Parts of the load, for finding where the time goes.
+void BM_PartScan(benchmark::State& state) {
+  const Sample& s = Files();
+  for (auto _ : state) {
+    std::vector<fs::path> list;
+    cRecursiveDirScan().Scan(s.folder, "*.*", list);
+    benchmark::DoNotOptimize(list.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_PartScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PartRowTexts(benchmark::State& state) {
+  const Sample& s = Files();
+  const auto cp = CodePage::System();
+  std::vector<cID666> records(s.files.size());
+  for (std::size_t i = 0; i < s.files.size(); ++i) records[i].ReadTag(s.files[i]);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < records.size(); ++i)
+      benchmark::DoNotOptimize(RecordToRow(records[i], *cp, s.files[i]));
+  }
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_PartRowTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace quenda::bench

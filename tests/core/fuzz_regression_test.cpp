@@ -1,0 +1,64 @@
+// Inputs the fuzz targets found, each a row with what it must give.
+#include <gtest/gtest.h>
+
+#include "spc_image.h"
+#include "tags/row_texts.h"
+#include "tags/write_back.h"
+#include "text/codepage.h"
+
+namespace quenda {
+namespace {
+
+using test::Bytes;
+using test::SpcImage;
+
+const CodePage& Cp932() {
+  static const auto cp = CodePage::Named("CP932");
+  return *cp;
+}
+
+RowTexts Shown(const Bytes& bytes) {
+  MemorySource source(bytes);
+  cID666 rec;
+  rec.ReadTag(source, "fuzz.spc");
+  return RecordToRow(rec, Cp932(), "fuzz.spc");
+}
+
+Bytes WrittenFrom(const RowTexts& row, const Bytes& original) {
+  cID666 rec;
+  RowToRecord(row, Cp932(), rec);
+  return rec.BuildFile(original);
+}
+
+// tag_reader_fuzz: a chunk whose only item is a loop of 768 ticks, shown as
+// 00:00:00. A length under a second counts as content, so the first write
+// keeps a chunk, but is not written, so the chunk is empty; the second write
+// then drops it. The row settles after two writes, not one.
+TEST(FuzzRegression, BlockKeptOnlyByALengthUnderASecondGoesInTwoWrites) {
+  const Bytes chunk = {0x78, 0x69, 0x64, 0x36, 0x00, 0x00, 0x3e, 0x49, 0x00, 0x31, 0x04,
+                       0x04, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x04, 0x04, 0x00, 0x00,
+                       0xe2, 0x04, 0x00, 0x34, 0x00, 0x05, 0x00, 0x35, 0x00, 0x02, 0x00,
+                       0x36, 0x04, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00};
+  SpcImage image;
+  image.Byte(0, '&');  // no signature: the chunk is read all the same
+  image.Append(Bytes(15, 0)).Append(chunk);
+
+  const RowTexts first = Shown(image.bytes);
+  EXPECT_EQ(first[kColXid6Valid], u"○");
+  EXPECT_EQ(first[kColXid6Loop], u"00:00:00");
+  EXPECT_EQ(first[kColXid6LoopCount], u"");
+
+  const Bytes once = WrittenFrom(first, image.bytes);
+  EXPECT_EQ(Bytes(once.begin() + 0x10200, once.end()), (Bytes{'x', 'i', 'd', '6', 0, 0, 0, 0}));
+  const RowTexts second = Shown(once);
+  EXPECT_EQ(second[kColXid6Valid], u"○");
+  EXPECT_EQ(second[kColXid6Loop], u"");
+
+  const Bytes twice = WrittenFrom(second, once);
+  EXPECT_EQ(twice.size(), 0x10200u);
+  EXPECT_EQ(Shown(twice)[kColXid6Valid], u"");
+  EXPECT_EQ(WrittenFrom(Shown(twice), twice), twice);
+}
+
+}  // namespace
+}  // namespace quenda

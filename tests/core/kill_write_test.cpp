@@ -1,0 +1,356 @@
+// A write killed at any moment never loses a file: a child process writes a
+// batch of SPC files and is killed with SIGKILL, at every step of the
+// rewrite in turn and after delays spread over the whole batch; each file is
+// then entirely its old bytes or entirely its new ones. The temporary file a
+// kill leaves behind is never taken for a file of the user's and is removed
+// by the next write once its process is gone, but never while it lives.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "intake/file_kind.h"
+#include "intake/open_driver.h"
+#include "spc_image.h"
+#include "tags/id666.h"
+
+namespace quenda {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::SpcImage;
+using test::TempDir;
+
+// The real file system, with a numbered kill point before and after every
+// step of a rewrite and between the pieces of the temporary file's content.
+// At the chosen point the process stops itself, so the parent can kill it
+// exactly there.
+class StoppingOps : public FileOps {
+ public:
+  explicit StoppingOps(int stopAt) : stopAt_(stopAt) {}
+
+  void Point() {
+    if (reached_++ == stopAt_) ::raise(SIGSTOP);
+  }
+
+  bool ResolveLinks(const fs::path& p, fs::path& t) override {
+    Point();
+    return real_.ResolveLinks(p, t);
+  }
+  bool IsWritable(const fs::path& p) override {
+    Point();
+    return real_.IsWritable(p);
+  }
+  bool ReadPrefix(const fs::path& p, std::size_t n, std::vector<std::uint8_t>& out) override {
+    Point();
+    return real_.ReadPrefix(p, n, out);
+  }
+  std::unique_ptr<TempFile> CreateTempBeside(const fs::path& target) override;
+  bool CopyPermissions(const fs::path& from, const fs::path& to) override {
+    Point();
+    return real_.CopyPermissions(from, to);
+  }
+  bool Rename(const fs::path& from, const fs::path& to) override {
+    Point();
+    const bool ok = real_.Rename(from, to);
+    Point();
+    return ok;
+  }
+  bool Remove(const fs::path& p) override {
+    Point();
+    return real_.Remove(p);
+  }
+
+ private:
+  int stopAt_;
+  int reached_ = 0;
+  FileOps& real_ = SystemFileOps();
+};
+
+class StoppingTemp : public TempFile {
+ public:
+  StoppingTemp(std::unique_ptr<TempFile> inner, StoppingOps& ops)
+      : inner_(std::move(inner)), ops_(ops) {}
+  const fs::path& path() const override { return inner_->path(); }
+  // The content goes in eight pieces, so a kill can leave a partial file.
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    const std::size_t piece = bytes.size() / 8 + 1;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+      ops_.Point();
+      if (!inner_->Write(bytes.subspan(at, std::min(piece, bytes.size() - at)))) return false;
+    }
+    return true;
+  }
+  bool FlushAndClose() override {
+    ops_.Point();
+    const bool ok = inner_->FlushAndClose();
+    ops_.Point();
+    return ok;
+  }
+
+ private:
+  std::unique_ptr<TempFile> inner_;
+  StoppingOps& ops_;
+};
+
+std::unique_ptr<TempFile> StoppingOps::CreateTempBeside(const fs::path& target) {
+  Point();
+  auto inner = real_.CreateTempBeside(target);
+  Point();
+  if (!inner) return nullptr;
+  return std::make_unique<StoppingTemp>(std::move(inner), *this);
+}
+
+// Counts the rows a load would add.
+class RowCounter : public OpenTarget {
+ public:
+  bool IsPathListed(const fs::path&) override { return false; }
+  void AddFileRow(const fs::path& path) override { rows.push_back(path.filename().string()); }
+  void LoadPlaylist(const fs::path&) override {}
+  void LoadTabText(const fs::path&) override {}
+  std::vector<std::string> rows;
+};
+
+// Twelve files of different shapes, each with the record that rewrites it.
+class KilledBatch : public ::testing::Test {
+ protected:
+  static constexpr int kFiles = 12;
+
+  void SetUp() override {
+    for (int i = 0; i < kFiles; ++i) {
+      SpcImage image;
+      image.Text(0x2E, "old title " + std::to_string(i), 32);
+      if (i % 3 == 0) image.Xid6(test::Xid6Text(1, std::string(40 + i, 'x')));
+      if (i % 4 == 1) image.Resize(60000);              // short files are padded by the rewrite
+      if (i % 4 == 2) image.Append(Bytes(5000, 0xEE));  // a tail the rewrite drops
+      cID666 rec;
+      rec.id666_exists = true;
+      rec.id666_tagformat = i % 2;
+      std::snprintf(rec.id666_songtitle, sizeof rec.id666_songtitle, "new title %d", i);
+      rec.xid6_exists = i % 2 == 0;
+      std::strcpy(rec.xid6_comment, "rewritten");
+      rec.xid6_comment_len = 9;
+      names_.push_back("song" + std::to_string(i) + (i == 5 ? " with space.spc" : ".spc"));
+      old_.push_back(image.bytes);
+      new_.push_back(rec.BuildFile(image.bytes));
+      records_.push_back(rec);
+    }
+  }
+
+  fs::path PathOf(int i) const { return dir_.path() / names_[i]; }
+
+  void ResetFiles() const {
+    for (int i = 0; i < kFiles; ++i) dir_.Write(names_[i], old_[i]);
+  }
+
+  // Runs the batch in a child, with the file operations given by makeOps.
+  template <typename MakeOps>
+  pid_t StartBatch(MakeOps makeOps) const {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      auto ops = makeOps();
+      for (int i = 0; i < kFiles; ++i) records_[i].WriteTag(PathOf(i), *ops);
+      ::_exit(0);
+    }
+    return pid;
+  }
+
+  // Every file holds its old bytes or its new ones, and nothing else is in
+  // the folder but temporary files of the killed child. Returns those.
+  std::vector<std::string> CheckAfterKill(pid_t child) const {
+    for (int i = 0; i < kFiles; ++i) {
+      const Bytes now = test::ReadAll(PathOf(i));
+      EXPECT_TRUE(now == old_[i] || now == new_[i]) << names_[i] << " is neither old nor new";
+    }
+    std::vector<std::string> temps;
+    const std::string ofChild = ".quenda-" + std::to_string(child) + "-";
+    for (const std::string& name : test::ListFolder(dir_.path())) {
+      if (std::find(names_.begin(), names_.end(), name) != names_.end()) continue;
+      EXPECT_TRUE(IsRewriteTempName(name)) << name;
+      EXPECT_NE(name.find(ofChild), std::string::npos) << name;
+      temps.push_back(name);
+    }
+    return temps;
+  }
+
+  // A leftover is passed over by a load and removed by the next write of
+  // its file, which then holds the new bytes.
+  void CheckLeftoversGo(const std::vector<std::string>& temps) const {
+    if (temps.empty()) return;
+    RowCounter load;
+    OpenPath(dir_.path(), load);
+    std::vector<std::string> expected = names_;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(load.rows, expected);
+    for (const std::string& temp : temps) {
+      EXPECT_EQ(ClassifyPath(dir_.path() / temp), FileKind::Unknown) << temp;
+      // ".<name>.quenda-<pid>-<n>-<r>.tmp" names the file it was to become.
+      const std::string target = temp.substr(1, temp.rfind(".quenda-") - 1);
+      const auto i = std::find(names_.begin(), names_.end(), target) - names_.begin();
+      ASSERT_LT(i, kFiles) << temp;
+      ASSERT_TRUE(records_[i].WriteTag(PathOf(static_cast<int>(i))));
+      EXPECT_FALSE(fs::exists(dir_.path() / temp)) << temp;
+      EXPECT_EQ(test::ReadAll(PathOf(static_cast<int>(i))), new_[i]);
+    }
+  }
+
+  TempDir dir_;
+  std::vector<std::string> names_;
+  std::vector<Bytes> old_;
+  std::vector<Bytes> new_;
+  std::vector<cID666> records_;
+};
+
+TEST_F(KilledBatch, KillAtEveryStepLeavesEachFileOldOrNew) {
+  int points = 0;
+  int leftovers = 0;
+  for (int stopAt = 0;; ++stopAt) {
+    SCOPED_TRACE("kill point " + std::to_string(stopAt));
+    ResetFiles();
+    const pid_t child = StartBatch([stopAt] { return std::make_unique<StoppingOps>(stopAt); });
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    if (WIFEXITED(status)) {
+      // Past the last point: the batch ran to its end.
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      for (int i = 0; i < kFiles; ++i) EXPECT_EQ(test::ReadAll(PathOf(i)), new_[i]) << names_[i];
+      break;
+    }
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ++points;
+
+    const std::vector<std::string> temps = CheckAfterKill(child);
+    leftovers += static_cast<int>(temps.size());
+    CheckLeftoversGo(temps);
+    if (HasFailure()) break;
+  }
+  // Per file: resolve, check, read, two around the temporary file's making,
+  // eight pieces, two around the flush, permissions, two around the rename.
+  EXPECT_EQ(points, kFiles * 18);
+  EXPECT_GT(leftovers, 0);
+  RecordProperty("kill_points", points);
+}
+
+TEST_F(KilledBatch, KillAfterDelaysSpreadOverTheBatch) {
+  // How long one batch takes, to spread the kills over it.
+  ResetFiles();
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t timing = StartBatch([] { return std::make_unique<StoppingOps>(-1); });
+  ASSERT_GT(timing, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(timing, &status, 0), timing);
+  const auto batch = std::chrono::steady_clock::now() - start;
+
+  constexpr int kKills = 60;
+  for (int k = 0; k < kKills; ++k) {
+    SCOPED_TRACE("kill " + std::to_string(k));
+    ResetFiles();
+    const pid_t child = StartBatch([] { return std::make_unique<StoppingOps>(-1); });
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(batch * k / kKills);
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    CheckLeftoversGo(CheckAfterKill(child));
+    if (HasFailure()) break;
+  }
+}
+
+// The temporary-file name test, next to the maker of the names.
+TEST(RewriteTempName, TellsTemporaryFilesFromOthers) {
+  const struct {
+    const char* name;
+    bool temp;
+  } cases[] = {
+      {".song.spc.quenda-1234-0-987654.tmp", true},
+      {".a b \"c\".spc.quenda-1-22-333.tmp", true},
+      {".x.quenda-1-2-3.tmp.quenda-4-5-6.tmp", true},
+      {".曲.spc.quenda-77-0-1.tmp", true},
+      {"song.spc", false},
+      {"song.spc.quenda-1234-0-987654.tmp", false},  // not hidden
+      {"..quenda-1-2-3.tmp", false},                 // no target name
+      {".song.spc.quenda-1234-0.tmp", false},        // a number missing
+      {".song.spc.quenda-12a4-0-1.tmp", false},
+      {".song.spc.quenda-1234-0-1.tmp.spc", false},
+      {".song.spc.quenda-0-0-1.tmp", false},  // no process has id 0
+      {".song.spc.quenda-99999999999-0-1.tmp", false},
+      {".song.spc.quenda--0-1.tmp", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsRewriteTempName(c.name), c.temp);
+  }
+}
+
+TEST(RewriteTempName, MadeNamesPassTheTest) {
+  TempDir dir;
+  for (const char* name : {"song.spc", "with space.spc", "\xff\xfe.spc", "曲.spc"}) {
+    SCOPED_TRACE(name);
+    auto temp = SystemFileOps().CreateTempBeside(dir.path() / name);
+    ASSERT_NE(temp, nullptr);
+    EXPECT_TRUE(IsRewriteTempName(temp->path().filename()));
+    EXPECT_NE(temp->path().filename().string().find(std::to_string(::getpid())), std::string::npos);
+    temp->FlushAndClose();
+    SystemFileOps().Remove(temp->path());
+  }
+}
+
+// A temporary file holding a whole SPC image is no row, whichever road the
+// load takes, and the next write removes only the leftovers of dead
+// processes.
+TEST(RewriteTempName, LeftoversOfDeadProcessesOnlyAreRemoved) {
+  TempDir dir;
+  const Bytes spc = SpcImage().bytes;
+  const fs::path song = dir.Write("song.spc", spc);
+
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const pid_t alive = ::fork();
+  if (alive == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const auto tempOf = [](const std::string& name, pid_t pid) {
+    return "." + name + ".quenda-" + std::to_string(pid) + "-0-42.tmp";
+  };
+  const std::string deadSame = tempOf("song.spc", dead);
+  const std::string deadOther = tempOf("other.spc", dead);
+  const std::string aliveSame = tempOf("song.spc", alive);
+  const std::string ownSame = tempOf("song.spc", ::getpid());
+  for (const std::string& name : {deadSame, deadOther, aliveSame, ownSame}) dir.Write(name, spc);
+
+  RowCounter load;
+  OpenPath(dir.path(), load);
+  EXPECT_EQ(load.rows, std::vector<std::string>{"song.spc"});
+
+  cID666 rec;
+  rec.id666_exists = true;
+  ASSERT_TRUE(rec.WriteTag(song));
+  const std::vector<std::string> left = test::ListFolder(dir.path());
+  ::kill(alive, SIGKILL);
+  ::waitpid(alive, nullptr, 0);
+  std::vector<std::string> expected = {aliveSame, ownSame, "song.spc"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+}
+
+}  // namespace
+}  // namespace quenda
+
+#endif

@@ -1,0 +1,319 @@
+// A load opens each SPC file once: the file classed by its first bytes is
+// read for its row from the same open source, possibly opened ahead by the
+// read-ahead threads. The rows must be those a separate read by path gives.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "intake/dir_scan.h"
+#include "intake/file_kind.h"
+#include "intake/open_driver.h"
+#include "intake/playlist_import.h"
+#include "platform/path_text.h"
+#include "platform/read_ahead.h"
+#include "spc_image.h"
+#include "tags/id666.h"
+#include "tags/row_texts.h"
+#include "text/codepage.h"
+#include "text/utf.h"
+
+namespace quenda {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::SpcImage;
+using test::TempDir;
+using test::Xid6Data;
+using test::Xid6Int;
+using test::Xid6Text;
+
+// Files that take every road through the reader.
+std::vector<std::pair<std::string, Bytes>> ReaderCases() {
+  std::string longComment(600, 'c');
+  Bytes chunkNearWindowEnd = SpcImage().Resize(kImageSize + 240).bytes;
+  const Bytes late = test::Concat({{'x', 'i', 'd', '6', 8, 0, 0, 0}, Xid6Data(0x11, 3),
+                                   Xid6Text(0x01, "a title past the window")});
+  chunkNearWindowEnd.insert(chunkNearWindowEnd.end(), late.begin(), late.end());
+  Bytes binary = SpcImage().Text(0x2E, "Binary", 32).bytes;
+  for (std::size_t k = 0x9E; k < 0xD3; ++k) binary[k] = 0;
+  binary[0x9E] = 11;
+  binary[0x9F] = 5;
+  binary[0xA0] = 0xE3;
+  binary[0xA1] = 0x07;
+  return {
+      {"text layout with a chunk",
+       SpcImage()
+           .Text(0x2E, "Song", 32)
+           .Text(0x9E, "05/11/2019", 11)
+           .Text(0xA9, "180", 3)
+           .Byte(0xD2, '1')
+           .Xid6(test::Concat({Xid6Text(0x01, "Title"), Xid6Int(0x30, 64000 * 75)}))
+           .bytes},
+      {"binary layout", binary},
+      {"no ID666 tag", SpcImage().Byte(0x23, 27).Xid6(Xid6Data(0x11, 2)).bytes},
+      {"image only", SpcImage().bytes},
+      {"chunk longer than the search window",
+       SpcImage().Xid6(test::Concat({Xid6Text(0x07, longComment), Xid6Data(0x11, 4)})).bytes},
+      {"chunk 4 bytes after the image", SpcImage().Xid6(Xid6Data(0x11, 5), 4).bytes},
+      {"chunk found at the window's end, read past it", chunkNearWindowEnd},
+      {"chunk cut by the end of the file",
+       SpcImage().Xid6(Xid6Text(0x01, "cut off")).Resize(kImageSize + 12).bytes},
+      {"header only", SpcImage().Text(0x2E, "Short", 32).Resize(200).bytes},
+      {"signature only", SpcImage().Resize(11).bytes},
+      {"trailing bytes after the chunk",
+       SpcImage().Xid6(Xid6Data(0x11, 6)).Append(Bytes(5000, 0x5A)).bytes},
+  };
+}
+
+// Records which road the driver took for each row.
+class RowTarget : public OpenTarget {
+ public:
+  explicit RowTarget(const CodePage& cp) : cp_(cp) {}
+  bool IsPathListed(const fs::path& path) override { return rows.count(path) != 0; }
+  void AddFileRow(const fs::path& path) override {
+    ++byPath;
+    if (auto row = BuildRow(path, cp_)) rows[path] = *row;
+  }
+  void AddFileRow(const fs::path& path, ByteSource& source) override {
+    ++bySource;
+    rows[path] = BuildRow(path, source, cp_);
+    order.push_back(path);
+  }
+  void LoadPlaylist(const fs::path& path) override { quenda::LoadPlaylist(path, *this); }
+  void LoadTabText(const fs::path&) override {}
+  bool Scanning(std::size_t found) override {
+    scanned.push_back(found);
+    return !stopScan;
+  }
+
+  std::map<fs::path, RowTexts> rows;
+  std::vector<fs::path> order;
+  int byPath = 0;
+  int bySource = 0;
+  std::vector<std::size_t> scanned;
+  bool stopScan = false;
+
+ private:
+  const CodePage& cp_;
+};
+
+class SingleOpenLoadTest : public ::testing::Test {
+ protected:
+  SingleOpenLoadTest() : cp_(CodePage::Named("CP932")) {}
+
+  std::unique_ptr<CodePage> cp_;
+  TempDir dir_;
+};
+
+TEST_F(SingleOpenLoadTest, FolderLoadGivesTheRowsOfAReadByPath) {
+  const auto cases = ReaderCases();
+  std::vector<fs::path> paths;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    paths.push_back(dir_.Write(fs::path("in") / ("f" + std::to_string(i) + ".spc"), cases[i].second));
+
+  RowTarget target(*cp_);
+  ASSERT_TRUE(OpenPath(dir_.path() / "in", target));
+  EXPECT_EQ(target.byPath, 0);
+  EXPECT_EQ(target.bySource, static_cast<int>(cases.size()));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].first);
+    const auto byPath = BuildRow(paths[i], *cp_);
+    ASSERT_TRUE(byPath.has_value());
+    ASSERT_EQ(target.rows.count(paths[i]), 1u);
+    EXPECT_EQ(target.rows[paths[i]], *byPath);
+  }
+}
+
+TEST_F(SingleOpenLoadTest, SinglePathAndPlaylistReadTheOpenedFile) {
+  const auto cases = ReaderCases();
+  std::u16string list = u"\uFEFF";
+  std::vector<fs::path> paths;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string name = "g" + std::to_string(i) + ".sp" + std::to_string(i % 10);
+    paths.push_back(dir_.Write(name, cases[i].second));
+    list += Utf8ToUtf16(name) + u"\r\n";
+  }
+  std::string listBytes;
+  for (char16_t unit : list) {
+    listBytes.push_back(static_cast<char>(unit & 0xFF));
+    listBytes.push_back(static_cast<char>(unit >> 8));
+  }
+  const fs::path playlist = dir_.Write("all.m3u", listBytes);
+
+  RowTarget single(*cp_);
+  for (const fs::path& p : paths) ASSERT_TRUE(OpenPath(p, single));
+  RowTarget listed(*cp_);
+  ASSERT_TRUE(OpenPath(playlist, listed));
+  for (RowTarget* target : {&single, &listed}) {
+    EXPECT_EQ(target->byPath, 0);
+    EXPECT_EQ(target->order, paths);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(cases[i].first);
+      EXPECT_EQ(target->rows[paths[i]], *BuildRow(paths[i], *cp_));
+    }
+  }
+}
+
+TEST_F(SingleOpenLoadTest, ManyFilesKeepTheirOrderAndOtherKindsTheirRoads) {
+  // More files than the read-ahead keeps open, with files that are not
+  // opened ahead (by name) and files that are not SPC files in between.
+  std::vector<fs::path> spc;
+  for (int i = 0; i < 300; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "many/%03d", i);
+    if (i % 50 == 7) {
+      dir_.Write(std::string(name) + ".txt", "text");
+    } else if (i % 50 == 8) {
+      dir_.Write(std::string(name) + ".zip", "PK zipped");
+    } else {
+      spc.push_back(dir_.Write(std::string(name) + ".spc",
+                               SpcImage().Text(0x2E, name, 32).Xid6(Xid6Data(0x11, i % 200 + 1)).bytes));
+    }
+  }
+  RowTarget target(*cp_);
+  ASSERT_TRUE(OpenPath(dir_.path() / "many", target));
+  EXPECT_EQ(target.order, spc);
+  for (const fs::path& p : spc) EXPECT_EQ(target.rows[p], *BuildRow(p, *cp_)) << p;
+}
+
+TEST_F(SingleOpenLoadTest, ClassingHandsOnOnlyAnSpcFile) {
+  const struct {
+    const char* label;
+    const char* name;
+    std::string content;
+    FileKind kind;
+  } cases[] = {
+      {"spc", "a.bin", "SNES-SPC700 and more", FileKind::Spc},
+      {"zip", "b.bin", "PK", FileKind::SevenZipOrZip},
+      {"by name", "c.txt", "SNES-SPC700", FileKind::TabText},
+      {"empty", "d.bin", "", FileKind::Unknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path p = dir_.Write(c.name, c.content);
+    std::unique_ptr<ByteSource> opened;
+    EXPECT_EQ(ClassifyPath(p, opened), c.kind);
+    EXPECT_EQ(ClassifyPath(p), c.kind);
+    EXPECT_EQ(opened != nullptr, c.kind == FileKind::Spc);
+    if (opened) {
+      // The header read while classing answers reads within it, and a read
+      // past the short file's end gives nothing.
+      std::uint8_t bytes[40] = {};
+      EXPECT_EQ(opened->ReadAt(0, bytes), c.content.size());
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), c.content.size()), c.content);
+      EXPECT_EQ(opened->ReadAt(kImageSize, bytes), 0u);
+    }
+  }
+  std::unique_ptr<ByteSource> opened;
+  EXPECT_EQ(ClassifyPath(dir_.path(), opened), FileKind::Folder);
+  EXPECT_EQ(ClassifyPath(dir_.path() / "none.spc", opened), FileKind::Unreadable);
+  EXPECT_EQ(opened, nullptr);
+}
+
+TEST_F(SingleOpenLoadTest, ScanReportsEachFolderAndCanStopTheLoad) {
+  for (const char* name : {"tree/a.spc", "tree/x/b.spc", "tree/y/c.spc"})
+    dir_.Write(name, SpcImage().bytes);
+
+  RowTarget target(*cp_);
+  ASSERT_TRUE(OpenPath(dir_.path() / "tree", target));
+  EXPECT_EQ(target.scanned, (std::vector<std::size_t>{1, 2, 3}));
+
+  RowTarget stopping(*cp_);
+  stopping.stopScan = true;
+  EXPECT_FALSE(OpenPath(dir_.path() / "tree", stopping));
+  EXPECT_EQ(stopping.scanned, std::vector<std::size_t>{1});
+  EXPECT_TRUE(stopping.rows.empty());
+
+  // The scan alone ends where it is told to, with what it found.
+  std::vector<fs::path> list;
+  cRecursiveDirScan().Scan(dir_.path() / "tree", "*.*", list,
+                           [](std::size_t found) { return found < 2; });
+  EXPECT_EQ(list.size(), 2u);
+}
+
+class ReadAheadTest : public ::testing::Test {
+ protected:
+  std::vector<fs::path> MakeFiles(int count) {
+    std::vector<fs::path> paths;
+    for (int i = 0; i < count; ++i) {
+      SpcImage img;
+      img.Text(0x2E, "file " + std::to_string(i), 32);
+      if (i % 3 == 0) img.Xid6(Xid6Text(0x01, std::string(400, 'a')));
+      if (i % 3 == 1) img.Xid6(Xid6Text(0x01, std::string(80, 'b')));  // ends in the window
+      paths.push_back(dir_.Write("f" + std::to_string(i) + ".spc", img.bytes));
+    }
+    return paths;
+  }
+  static Bytes ReadRange(ByteSource& source, std::uint64_t offset, std::size_t size) {
+    Bytes out(size);
+    out.resize(source.ReadAt(offset, out));
+    return out;
+  }
+  static Bytes FileRange(const fs::path& path, std::uint64_t offset, std::size_t size) {
+    return ReadRange(*OpenFileSource(path), offset, size);
+  }
+
+  TempDir dir_;
+  const std::vector<ReadAhead::Region> regions_ = {{0, kHeaderSize},
+                                                   {kImageSize, kChunkSearchSize}};
+};
+
+TEST_F(ReadAheadTest, GivesWhatOpeningTheFileGives) {
+  std::vector<fs::path> paths = MakeFiles(300);
+  paths.insert(paths.begin() + 5, dir_.path() / "missing.spc");
+  paths.insert(paths.begin() + 9, dir_.path());
+  ReadAhead ahead(paths, [](const fs::path&) { return true; }, regions_, 16);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i].string());
+    OpenStatus expected, got;
+    const auto direct = OpenFileSource(paths[i], &expected);
+    const auto source = ahead.Take(i, &got);
+    EXPECT_EQ(got, expected);
+    ASSERT_EQ(source != nullptr, direct != nullptr);
+    if (!source) continue;
+    // Inside the regions, across their ends and outside them.
+    for (const auto& [offset, size] : std::vector<std::pair<std::uint64_t, std::size_t>>{
+             {0, 11}, {0, 256}, {200, 100}, {kImageSize, 256}, {kImageSize + 100, 200},
+             {kImageSize + 150, 10}, {kImageSize + 256, 300}, {1000, 50}}) {
+      EXPECT_EQ(ReadRange(*source, offset, size), FileRange(paths[i], offset, size))
+          << offset << "+" << size;
+    }
+  }
+}
+
+TEST_F(ReadAheadTest, PassedOverAndUnwantedFilesAndEarlyEnd) {
+  const std::vector<fs::path> paths = MakeFiles(200);
+  {
+    // Every fourth path is not opened ahead; every other one is passed over.
+    ReadAhead ahead(
+        paths, [&](const fs::path& p) { return p.filename().string().find('3') == std::string::npos; },
+        regions_, 16);
+    for (std::size_t i = 0; i < paths.size(); i += 2) {
+      const auto source = ahead.Take(i);
+      ASSERT_NE(source, nullptr) << i;
+      EXPECT_EQ(ReadRange(*source, 0, 256), FileRange(paths[i], 0, 256));
+    }
+    // Out of order and out of range.
+    EXPECT_NE(ahead.Take(3), nullptr);
+    OpenStatus status = OpenStatus::Opened;
+    EXPECT_EQ(ahead.Take(paths.size(), &status), nullptr);
+    EXPECT_EQ(status, OpenStatus::Failed);
+  }
+  {
+    // Destroyed with files open ahead and none taken.
+    ReadAhead ahead(paths, [](const fs::path&) { return true; }, regions_);
+  }
+  {
+    ReadAhead ahead(paths, [](const fs::path&) { return true; }, regions_);
+    EXPECT_NE(ahead.Take(150), nullptr);
+  }
+  const std::vector<fs::path> none;
+  ReadAhead empty(none, [](const fs::path&) { return true; }, regions_);
+  EXPECT_EQ(empty.Take(0), nullptr);
+}
+
+}  // namespace
+}  // namespace quenda
