@@ -30,5 +30,5 @@ for target in build-fuzz/fuzz/*_fuzz; do
     failed=$((failed + 1))
   fi
 done
-echo "fuzz: $passed passed, $failed failed"
+echo "fuzz targets: $passed clean, $failed with findings"
 [ "$failed" -eq 0 ]
