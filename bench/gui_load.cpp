@@ -112,21 +112,31 @@ void BM_WindowLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowLoad)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The 50,000-row list, loaded once per process.
+// The process's peak memory so far, in MiB.
+double PeakMiB() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The 50,000-row list, loaded once per process, and the peak memory of the
+// process once it was loaded: before the benchmarks below copy rows of
+// their own.
+double bigListPeakMiB = 0;
+
 Window& BigWindow() {
   static Window* w = [] {
     auto* made = new Window;
     made->window->OpenPaths({SampleFolder(50000)});
     QApplication::processEvents();
+    bigListPeakMiB = PeakMiB();
     return made;
   }();
   return *w;
 }
 
 void ReportPeak(benchmark::State& state) {
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["peak_MiB"] = bigListPeakMiB;
   state.counters["rows"] = static_cast<double>(BigWindow().window->Model().size());
 }
 

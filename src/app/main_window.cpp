@@ -19,6 +19,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -55,6 +56,33 @@ QStringList ShowOpenDialog(QWidget* owner, const FileDialogSpec& spec) {
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles();
 }
+
+// The list's column header, measured for less at start, where measuring
+// was most of the cost of the window. Qt measures a caption in bold, for
+// highlighted sections; this list highlights none, and the bold faces of the
+// fonts the captions need (a large one for Japanese) would be loaded for
+// that measure alone: captions are measured in the font they are drawn in.
+// And Qt lays out every caption to find the header's height, while every
+// caption is one line holding Japanese, so each is as high as any other.
+class ListHeader : public QHeaderView {
+ public:
+  using QHeaderView::QHeaderView;
+
+  QSize sizeHint() const override {
+    if (count() == 0) return QHeaderView::sizeHint();
+    return sectionSizeFromContents(logicalIndex(0));
+  }
+
+ protected:
+  QSize sectionSizeFromContents(int logicalIndex) const override {
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.section = logicalIndex;
+    opt.fontMetrics = fontMetrics();
+    opt.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+  }
+};
 
 // The wait cursor while a command works through the rows without taking input.
 class BusyCursor {
@@ -157,6 +185,7 @@ TID6_MAIN::~TID6_MAIN() = default;
 void TID6_MAIN::BuildList(bool darkStyle) {
   ListView = new QTableView(this);
   ListView->setObjectName(QStringLiteral("ListView"));
+  ListView->setHorizontalHeader(new ListHeader(Qt::Horizontal, ListView));
   ListView->setModel(model_);
   ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -326,7 +355,11 @@ void TID6_MAIN::FormShow() {
   }
 
   // Whether another copy holds the lock is not examined: both run alike.
-  lock_ = std::make_unique<NamedLock>(QStringLiteral("Quenda"));
+  // Taken once the window is on the screen: making the lock file waits for
+  // the disk, and nothing depends on the lock before the first paint.
+  QTimer::singleShot(0, this, [this] {
+    if (isVisible() && !lock_) lock_ = std::make_unique<NamedLock>(QStringLiteral("Quenda"));
+  });
   snapper_ = std::make_unique<cWindowSnap>();
   AttachSnapper(this, snapper_.get());
 }

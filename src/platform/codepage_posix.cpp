@@ -4,9 +4,12 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -129,6 +132,10 @@ class IconvCodePage final : public CodePage {
 
   std::u16string Decode(std::string_view bytes) const override {
     if (asciiIdentical_ && IsAscii(bytes)) return Widen(bytes);
+    if (windows932_) {
+      std::call_once(tableMade_, [this] { MakeTable932(); });
+      if (std::optional<std::u16string> text = DecodeByTable932(bytes)) return *std::move(text);
+    }
     return DecodeSlow(bytes);
   }
 
@@ -283,11 +290,82 @@ class IconvCodePage final : public CodePage {
     return out;
   }
 
+  // Code page 932 from a table: a folder load decodes tens of thousands of
+  // texts, and each call into iconv costs more than a short text. The table
+  // is read off iconv itself, so it gives what iconv gives.
+  static constexpr char32_t kNoChar = 0xFFFFFFFF;
+  static bool IsLead932(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  }
+  static std::size_t LeadIndex932(unsigned char b) {
+    return b <= 0x9F ? b - 0x81u : b - 0xE0u + 31u;
+  }
+
+  void MakeTable932() const {
+    single932_.fill(kNoChar);
+    pairs932_.assign(60 * 256, kNoChar);
+    // One byte alone: what it gives in any text, unless it leads a pair.
+    for (unsigned b = 0; b < 256; ++b) {
+      if (IsLead932(static_cast<unsigned char>(b))) continue;
+      const std::u16string one = DecodeSlow(std::string(1, static_cast<char>(b)));
+      if (one.size() == 1) single932_[b] = one[0];
+    }
+    // Every pair in one conversion, each followed by a line feed. A pair
+    // iconv takes whole gives one character before its line feed; a bad one
+    // gives more, and stays out of the table.
+    std::string all;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!IsLead932(static_cast<unsigned char>(lead))) continue;
+      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+        all += static_cast<char>(lead);
+        all += static_cast<char>(trail);
+        all += '\n';
+      }
+    }
+    const std::u16string decoded = DecodeSlow(all);
+    std::size_t at = 0;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!IsLead932(static_cast<unsigned char>(lead))) continue;
+      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+        const std::size_t end = decoded.find(u'\n', at);
+        if (end == std::u16string::npos) return;  // the table stays partial: texts go slowly
+        if (end == at + 1 && decoded[at] != kReplacement)
+          pairs932_[LeadIndex932(static_cast<unsigned char>(lead)) * 256 + trail] = decoded[at];
+        at = end + 1;
+      }
+    }
+  }
+
+  // nullopt unless every byte is part of a character the table holds.
+  std::optional<std::u16string> DecodeByTable932(std::string_view bytes) const {
+    std::u16string out(bytes.size(), u'\0');
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      char32_t c;
+      if (IsLead932(b)) {
+        if (i + 1 == bytes.size()) return std::nullopt;
+        c = pairs932_[LeadIndex932(b) * 256 + static_cast<unsigned char>(bytes[i + 1])];
+        i += 2;
+      } else {
+        c = single932_[b];
+        ++i;
+      }
+      if (c == kNoChar) return std::nullopt;
+      out[n++] = static_cast<char16_t>(c);
+    }
+    out.resize(n);
+    return out;
+  }
+
   // Conversion state changes with every call, the code page as a value does not.
   mutable Converter decoder_;
   mutable Converter encoder_;
   bool windows932_;
   bool asciiIdentical_ = false;
+  mutable std::once_flag tableMade_;
+  mutable std::array<char32_t, 256> single932_{};
+  mutable std::vector<char32_t> pairs932_;
 };
 
 }  // namespace

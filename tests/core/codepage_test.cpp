@@ -98,6 +98,26 @@ TEST_F(CodePage932Test, Encodes) {
   }
 }
 
+TEST_F(CodePage932Test, EveryByteAndPairDecodesAsInAnyText) {
+  // Text that decodes whole may take a quicker road than text holding a bad
+  // or cut-off sequence, which a lead byte at its end makes sure of: both
+  // must agree for every byte and every two bytes, alone and among others.
+  // The line feed keeps a lead byte of the bytes tested from pairing with
+  // what follows.
+  const std::string cut = "\n\x81";
+  for (int first = 0; first < 256; ++first) {
+    const std::string one(1, static_cast<char>(first));
+    ASSERT_EQ(page_->Decode(one) + u"\n\ufffd", page_->Decode(one + cut)) << first;
+    for (int second = 0; second < 256; ++second) {
+      const std::string two = one + static_cast<char>(second);
+      const std::u16string alone = page_->Decode(two);
+      ASSERT_EQ(alone + u"\n\ufffd", page_->Decode(two + cut)) << first << " " << second;
+      ASSERT_EQ(u"a" + alone + u"\n\u4e9c", page_->Decode("a" + two + "\n\x88\x9f"))
+          << first << " " << second;
+    }
+  }
+}
+
 TEST_F(CodePage932Test, HeldTextComesBackUnchanged) {
   const std::u16string text =
       u"\u66f2\u540d: Song (\u30a2\uff71\u25cb\u2170\uf8f0\u0080\ue000) \u00bd?";
