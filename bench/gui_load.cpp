@@ -77,8 +77,16 @@ double LongestEventLoopGapMs(Fn fn) {
   return static_cast<double>(longest) / 1e6;
 }
 
+// The folder of count files, all of it in the page cache: a cold-cache run
+// of another benchmark may have dropped it.
+const fs::path& WarmFolder(int count) {
+  const fs::path& folder = SampleFolder(count);
+  WarmCache(SampleFiles(folder));
+  return folder;
+}
+
 void BM_CliList(benchmark::State& state) {
-  const fs::path& folder = SampleFolder(static_cast<int>(state.range(0)));
+  const fs::path& folder = WarmFolder(static_cast<int>(state.range(0)));
   const std::string command =
       std::string(QUENDA_CLI_PATH) + " list '" + folder.string() + "' > /dev/null";
   for (auto _ : state) {
@@ -92,7 +100,7 @@ BENCHMARK(BM_CliList)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 // handling it lets happen; max_gap_ms is the longest the window went without
 // taking input.
 void BM_WindowLoad(benchmark::State& state) {
-  const fs::path& folder = SampleFolder(static_cast<int>(state.range(0)));
+  const fs::path& folder = WarmFolder(static_cast<int>(state.range(0)));
   Window w;
   double longestGap = 0;
   for (auto _ : state) {

@@ -63,10 +63,11 @@ struct MainWindowOptions {
   // nullptr: the toolkit's file dialog, which asks before replacing a file.
   std::function<QString(QWidget*, const FileDialogSpec&)> saveFile;
   // How often a running load lets the window repaint and take input. After
-  // every file would cost more than reading the file itself. Half of the
+  // every file would cost more than reading the file itself. Well under the
   // 50 ms a window may stay deaf: the pass comes only after the file that
-  // crosses the interval, and the repaint takes its own time.
-  int pumpIntervalMs = 25;
+  // crosses the interval, the repaint takes its own time, and on a busy
+  // machine the thread may not get the processor at once.
+  int pumpIntervalMs = 15;
 };
 
 class TID6_MAIN : public QMainWindow, public OpenTarget {
@@ -216,7 +217,7 @@ class TID6_MAIN : public QMainWindow, public OpenTarget {
   // command arrives while the window takes input during one.
   int loadDepth_ = 0;
   bool stopRequested_ = false;
-  int pumpIntervalMs_ = 25;
+  int pumpIntervalMs_ = 15;
   QElapsedTimer sincePump_;
   std::size_t commandDone_ = 0;
   std::size_t commandTotal_ = 0;

@@ -107,6 +107,10 @@ void ReadAhead::ClearBatch(std::size_t batch) {
 }
 
 void ReadAhead::Run() {
+  // Below the reader's thread, which in the window also takes the input
+  // between files: on a busy machine it gets the processor first, and these
+  // threads run while it would otherwise wait for them.
+  YieldToOtherThreads();
   for (;;) {
     std::size_t batch;
     {

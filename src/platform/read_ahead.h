@@ -63,6 +63,9 @@ class ReadAhead {
 
   void Run();
   void Fill(std::size_t batch);
+  // Lowers the calling thread's priority below the other threads' (one
+  // definition per system).
+  static void YieldToOtherThreads();
   void ClearBatch(std::size_t batch);
 
   const std::vector<std::filesystem::path>& paths_;
