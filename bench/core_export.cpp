@@ -31,6 +31,7 @@ class ListTarget : public OpenTarget {
   void AddFileRow(const fs::path& path, ByteSource& source) override {
     list.Append(BuildRow(path, source, cp_));
   }
+  void Expect(std::size_t paths) override { list.Reserve(paths); }
   void LoadPlaylist(const fs::path&) override {}
   void LoadTabText(const fs::path&) override {}
   TagList list;

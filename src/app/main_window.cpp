@@ -468,6 +468,8 @@ bool TID6_MAIN::Scanning(std::size_t found) {
   return !stopRequested_;
 }
 
+void TID6_MAIN::Expect(std::size_t paths) { model_->Reserve(paths); }
+
 void TID6_MAIN::OpenPath(const fs::path& path) {
   quenda::OpenPath(path, *this, S_DirRecursive->isChecked());
 }

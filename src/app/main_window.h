@@ -90,6 +90,7 @@ class TID6_MAIN : public QMainWindow, public OpenTarget {
   // shows how far it got; false once Esc asked to stop.
   bool Progress(std::size_t done, std::size_t total) override;
   bool Scanning(std::size_t found) override;
+  void Expect(std::size_t paths) override;
 
   // Hands one path to the open driver; a folder is scanned with its
   // subfolders when S_DirRecursive is ticked. Errors of the imports pass

@@ -47,6 +47,8 @@ class TagListModel : public QAbstractTableModel {
   std::size_t size() const { return list_.size(); }
 
   void AppendRow(RowTexts texts);
+  // Room for rows more rows (TagList::Reserve); the views see no change.
+  void Reserve(std::size_t rows) { list_.Reserve(rows); }
   void SetText(std::size_t row, int column, std::u16string text);
   // Replaces every text of a row; the views hear of the columns that changed
   // in one signal.

@@ -151,6 +151,7 @@ class Loader : public OpenTarget {
   void AddFileRow(const fs::path& path, ByteSource& source) override {
     list_.Append(BuildRow(path, source, cp_));
   }
+  void Expect(std::size_t paths) override { list_.Reserve(paths); }
 
   // A list file that cannot be read is reported like an SPC file, and
   // loading goes on with the next path.

@@ -59,6 +59,7 @@ bool OpenPath(const fs::path& path, OpenTarget& target, bool recursive) {
     return !stopped;
   });
   if (stopped) return false;
+  target.Expect(list.size());
 
   // Files whose name does not tell their kind are opened ahead, with the
   // bytes the tag reader takes first asked for, so that a folder on a disk

@@ -37,6 +37,9 @@ class OpenTarget {
     (void)found;
     return true;
   }
+  // Called once a folder is scanned, before its paths are handled: up to
+  // that many rows may follow, so room for them can be made at once.
+  virtual void Expect(std::size_t paths) { (void)paths; }
 };
 
 // Opens one path as the open dialog, the folder picker or a drop hands it

@@ -1,5 +1,7 @@
 #include "tags/tag_list.h"
 
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace quenda {
@@ -8,6 +10,11 @@ std::size_t TagList::Append(RowTexts texts) {
   AddPath(texts[kColFullPath]);
   rows_.push_back(TagRow{std::move(texts), false});
   return rows_.size() - 1;
+}
+
+void TagList::Reserve(std::size_t rows) {
+  rows_.reserve(rows_.size() + rows);
+  pathCounts_.reserve(pathCounts_.size() + rows);
 }
 
 void TagList::SetText(std::size_t row, int column, std::u16string text) {
@@ -45,8 +52,23 @@ void TagList::RemoveRows(std::span<const std::size_t> indices) {
 
 void TagList::Clear() {
   // Swapping with empty containers gives the memory of a large list back.
-  std::vector<TagRow>().swap(rows_);
-  decltype(pathCounts_)().swap(pathCounts_);
+  std::vector<TagRow> rows;
+  rows.swap(rows_);
+  decltype(pathCounts_) paths;
+  paths.swap(pathCounts_);
+  // Freeing the texts of tens of thousands of rows takes a tenth of a
+  // second, which the list's owner need not wait for: a thread of its own
+  // does it, and nothing else ever sees those rows.
+  constexpr std::size_t kFreeAside = 10000;
+  if (rows.size() < kFreeAside) return;
+  try {
+    std::thread([rows = std::move(rows), paths = std::move(paths)]() mutable {
+      rows.clear();
+      paths.clear();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the rows are freed here after all.
+  }
 }
 
 bool TagList::IsPathListed(std::u16string_view path) const {

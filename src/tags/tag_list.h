@@ -30,6 +30,9 @@ class TagList {
 
   // Adds an unchecked row at the end and returns its index.
   std::size_t Append(RowTexts texts);
+  // Makes room for rows more rows at once. A list that grows by doubling
+  // moves all its rows now and then, a stall that a long load feels.
+  void Reserve(std::size_t rows);
   void SetText(std::size_t row, int column, std::u16string text);
   void SetChecked(std::size_t row, bool checked);
   // Removes the rows at the given indices, in any order; duplicates and

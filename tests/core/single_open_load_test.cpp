@@ -88,12 +88,17 @@ class RowTarget : public OpenTarget {
     scanned.push_back(found);
     return !stopScan;
   }
+  void Expect(std::size_t paths) override {
+    EXPECT_TRUE(rows.empty()) << "room is made before the first row";
+    expected.push_back(paths);
+  }
 
   std::map<fs::path, RowTexts> rows;
   std::vector<fs::path> order;
   int byPath = 0;
   int bySource = 0;
   std::vector<std::size_t> scanned;
+  std::vector<std::size_t> expected;
   bool stopScan = false;
 
  private:
@@ -220,11 +225,13 @@ TEST_F(SingleOpenLoadTest, ScanReportsEachFolderAndCanStopTheLoad) {
   RowTarget target(*cp_);
   ASSERT_TRUE(OpenPath(dir_.path() / "tree", target));
   EXPECT_EQ(target.scanned, (std::vector<std::size_t>{1, 2, 3}));
+  EXPECT_EQ(target.expected, std::vector<std::size_t>{3});
 
   RowTarget stopping(*cp_);
   stopping.stopScan = true;
   EXPECT_FALSE(OpenPath(dir_.path() / "tree", stopping));
   EXPECT_EQ(stopping.scanned, std::vector<std::size_t>{1});
+  EXPECT_TRUE(stopping.expected.empty());
   EXPECT_TRUE(stopping.rows.empty());
 
   // The scan alone ends where it is told to, with what it found.

@@ -154,6 +154,24 @@ TEST(TagListTest, ClearForgetsRowsAndPaths) {
   EXPECT_FALSE(list.IsPathListed(u"/a.spc")) << "counts start again from zero after Clear";
 }
 
+TEST(TagListTest, ClearingALargeListForgetsEverythingAtOnce) {
+  // A list this long is freed on a thread of its own; the list itself is
+  // empty and usable at once.
+  TagList list;
+  list.Reserve(6000);  // room for half: the rest grows as usual
+  for (int i = 0; i < 12000; ++i) {
+    std::u16string path = u"/set/" + std::u16string(1, u'a' + i % 26) + u"/";
+    for (char c : std::to_string(i)) path += static_cast<char16_t>(c);
+    list.Append(RowFor(path));
+  }
+  list.Clear();
+  EXPECT_EQ(list.size(), 0u);
+  EXPECT_FALSE(list.IsPathListed(u"/set/a/0"));
+  list.Append(RowFor(u"/set/a/0"));
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_TRUE(list.IsPathListed(u"/set/a/0"));
+}
+
 // Random edits, after each of which the index must agree with a plain scan
 // of the rows.
 TEST(TagListTest, IndexAgreesWithTheRowsAfterRandomEdits) {
