@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,12 +213,18 @@ TEST(HostileFolders, SpecialFilesAreNeverOpened) {
   fs::create_symlink("/dev/zero", dir.path() / "zero.spc");
   fs::create_symlink("/dev/null", dir.path() / "null.spc");
   fs::create_symlink("/dev/zero", dir.path() / "zero.m3u");  // a playlist by name only
+  // A device node of its own in the folder (the null device's numbers), where
+  // the system lets us make one.
+  const bool device = ::mknod((dir.path() / "dev.spc").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
 
   RecordingTarget load;
   ASSERT_TRUE(OpenPath(dir.path(), load));
   EXPECT_EQ(load.rows, std::vector<fs::path>{spc});
   for (const char* name : {"pipe.spc", "sock.spc", "zero.spc", "null.spc"})
     EXPECT_EQ(ClassifyPath(dir.path() / name), FileKind::Unreadable) << name;
+  if (device) {
+    EXPECT_EQ(ClassifyPath(dir.path() / "dev.spc"), FileKind::Unreadable);
+  }
 
   // The playlist that is /dev/zero goes to the import, which refuses it.
   ASSERT_EQ(load.playlists.size(), 1u);
@@ -364,12 +371,18 @@ TEST(HostileChanges, ReadOnlyFileIsLeftAlone) {
   EXPECT_FALSE(WriteRow(*row, Cp932(), readOnly));
   EXPECT_EQ(test::ReadAll(path), original);
 
-  // For real, by a process without root's rights, in a folder it may write.
-  OpenToAll(dir.path());
-  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  // For real, by a process without root's rights, in a folder it may write:
+  // root hands the file to "nobody" and writes as that user.
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const std::string wrote = RunUnprivileged([&] { return WriteRow(*row, Cp932()) ? "yes" : "no"; });
-  EXPECT_EQ(wrote, "no");
+  if (::geteuid() == 0) {
+    OpenToAll(dir.path());
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    const std::string wrote =
+        RunUnprivileged([&] { return WriteRow(*row, Cp932()) ? "yes" : "no"; });
+    EXPECT_EQ(wrote, "no");
+  } else {
+    EXPECT_FALSE(WriteRow(*row, Cp932()));
+  }
   EXPECT_EQ(test::ReadAll(path), original);
   EXPECT_EQ(test::ListFolder(dir.path()), std::vector<std::string>{"song.spc"});
 }
