@@ -1,5 +1,7 @@
 #include "intake/dir_scan.h"
 
+#include "platform/folder_list.h"
+
 #include <algorithm>
 #include <string>
 #include <system_error>
@@ -109,32 +111,28 @@ class Scanner {
   // Reads one folder, sorted by name. False when it cannot be listed to the
   // end; a partial listing would be an arbitrary subset, so it is dropped.
   bool List(const Folder& folder, std::vector<fs::path>& files, std::vector<Folder>& subfolders) {
-    std::error_code ec;
-    fs::directory_iterator it(folder.path, ec);
-    if (ec) return false;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-      if (ec) return false;
-      const fs::directory_entry& entry = *it;
-      if (!NameMatches(entry.path(), mask_)) continue;
-      std::error_code type_ec;
-      // Follows links; a broken link is not a folder.
-      if (!entry.is_directory(type_ec)) {
-        files.push_back(entry.path());
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(folder.path, entries)) return false;
+    files.reserve(entries.size());
+    for (FolderEntry& entry : entries) {
+      if (!NameMatches(entry.path, mask_)) continue;
+      if (entry.kind == FolderEntry::Kind::File) {
+        files.push_back(std::move(entry.path));
       } else if (recursive_) {
-        Folder sub{entry.path(), {}};
-        if (entry.symlink_status(type_ec).type() == fs::file_type::directory && !type_ec) {
+        Folder sub{std::move(entry.path), {}};
+        if (entry.kind == FolderEntry::Kind::Folder) {
           // A plain subfolder resolves under its parent without asking the
           // file system; only links (and junctions) need resolving.
-          sub.resolved = folder.resolved / entry.path().filename();
+          sub.resolved = folder.resolved / sub.path.filename();
         } else {
-          sub.resolved = fs::canonical(entry.path(), type_ec);
+          std::error_code ec;
+          sub.resolved = fs::canonical(sub.path, ec);
           // Without its target the link cannot be proved not to loop.
-          if (type_ec) continue;
+          if (ec) continue;
         }
         subfolders.push_back(std::move(sub));
       }
     }
-    if (ec) return false;
 
     // All entries share the folder's prefix, so the whole paths compare as
     // their names do: byte order on POSIX.

@@ -1,6 +1,7 @@
 #include "platform/read_ahead.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -13,7 +14,8 @@ namespace {
 // Two threads: opening a file costs several system calls, more than the
 // reader spends on a file once its bytes are in memory.
 constexpr std::size_t kThreads = 2;
-constexpr std::size_t kBatchSize = 16;
+// How many files in front of the reader the threads leave to it.
+constexpr std::size_t kReaderMargin = 4;
 
 // An opened file with some regions already read. A region shorter than asked
 // for ended at the end of the file.
@@ -60,93 +62,99 @@ ReadAhead::ReadAhead(const std::vector<fs::path>& paths, std::function<bool(cons
     : paths_(paths),
       wanted_(std::move(wanted)),
       regions_(std::move(regions)),
-      depthBatches_(std::max<std::size_t>(2, depth / kBatchSize)),
-      slots_(paths.size()),
-      batches_((paths.size() + kBatchSize - 1) / kBatchSize, Batch::Open) {
-  const std::size_t threads = std::min(kThreads, batches_.size());
+      depth_(std::max<std::size_t>(2, depth)),
+      slots_(std::make_unique<Slot[]>(paths.size())) {
+  const std::size_t threads = std::min(kThreads, paths.size());
   for (std::size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { Run(); });
 }
 
 ReadAhead::~ReadAhead() {
+  stop_.store(true);
   {
     std::lock_guard lock(mutex_);
-    stop_ = true;
   }
   readerMoved_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
-void ReadAhead::Fill(std::size_t batch) {
-  const std::size_t end = std::min(paths_.size(), (batch + 1) * kBatchSize);
-  for (std::size_t i = batch * kBatchSize; i < end; ++i) {
-    Slot& slot = slots_[i];
-    try {
-      if (!wanted_(paths_[i])) continue;
-      std::unique_ptr<ByteSource> file = OpenFileSource(paths_[i], &slot.status);
-      slot.opened = true;
-      if (!file) continue;
-      std::vector<PrefetchedSource::Part> parts;
-      for (const Region& r : regions_) {
-        PrefetchedSource::Part part{r.offset, r.size, std::vector<std::uint8_t>(r.size)};
-        if (const auto got = file->ReadCachedAt(r.offset, part.bytes)) {
-          part.bytes.resize(*got);
-          parts.push_back(std::move(part));
-        }
+void ReadAhead::Fill(std::size_t index) {
+  Slot& slot = slots_[index];
+  try {
+    if (!wanted_(paths_[index])) return;
+    std::unique_ptr<ByteSource> file = OpenFileSource(paths_[index], &slot.status);
+    slot.opened = true;
+    if (!file) return;
+    std::vector<PrefetchedSource::Part> parts;
+    for (const Region& r : regions_) {
+      PrefetchedSource::Part part{r.offset, r.size, std::vector<std::uint8_t>(r.size)};
+      if (const auto got = file->ReadCachedAt(r.offset, part.bytes)) {
+        part.bytes.resize(*got);
+        parts.push_back(std::move(part));
       }
-      slot.source = std::make_unique<PrefetchedSource>(std::move(file), std::move(parts));
-    } catch (...) {
-      // Out of memory, most likely: the reader opens this one itself.
-      slot = Slot{};
     }
+    slot.source = std::make_unique<PrefetchedSource>(std::move(file), std::move(parts));
+  } catch (...) {
+    // Out of memory, most likely: the reader opens this one itself.
+    slot.source.reset();
+    slot.opened = false;
   }
-}
-
-void ReadAhead::ClearBatch(std::size_t batch) {
-  const std::size_t end = std::min(paths_.size(), (batch + 1) * kBatchSize);
-  for (std::size_t i = batch * kBatchSize; i < end; ++i) slots_[i] = Slot{};
 }
 
 void ReadAhead::Run() {
   // Below the reader's thread, which in the window also takes the input
-  // between files: on a busy machine it gets the processor first, and these
-  // threads run while it would otherwise wait for them.
+  // between files: on a busy machine it gets the processor first, and opens
+  // the files these threads did not come to.
   YieldToOtherThreads();
+  const std::size_t count = paths_.size();
   for (;;) {
-    std::size_t batch;
-    {
+    if (stop_.load()) return;
+    const std::size_t next = nextClaim_.load();
+    if (next >= count) return;
+    if (next >= readerAt_.load() + depth_) {
+      // Far enough ahead: sleep until the reader is through half of it.
       std::unique_lock lock(mutex_);
-      for (;;) {
-        if (stop_ || nextBatch_ >= batches_.size()) return;
-        if (batches_[nextBatch_] != Batch::Open) {
-          ++nextBatch_;  // the reader took it over
-          continue;
-        }
-        if (nextBatch_ < firstKept_ + depthBatches_) break;
-        // Full: wait until the reader is through half of what is open.
-        resumeAt_ = nextBatch_ + 1 - depthBatches_ / 2;
-        ++threadsWaiting_;
-        readerMoved_.wait(lock, [&] { return stop_ || firstKept_ >= resumeAt_; });
-        --threadsWaiting_;
-      }
-      batch = nextBatch_++;
-      batches_[batch] = Batch::Claimed;
+      threadsWaiting_.fetch_add(1);
+      readerMoved_.wait(lock, [&] {
+        return stop_.load() || nextClaim_.load() + depth_ / 2 < readerAt_.load() + depth_;
+      });
+      threadsWaiting_.fetch_sub(1);
+      continue;
     }
-    Fill(batch);
-    bool wake = false;
-    bool passedOver = false;
-    {
-      std::lock_guard lock(mutex_);
-      if (batch < firstKept_) {
-        passedOver = true;
-      } else {
-        batches_[batch] = Batch::Ready;
-        wake = readerWaiting_;
-      }
+    const std::size_t index = nextClaim_.fetch_add(1);
+    if (index >= count) return;
+    // Files right in front of the reader are left to it: it would be there
+    // before a thread was through with them.
+    if (index < readerAt_.load() + kReaderMargin) continue;
+    Slot& slot = slots_[index];
+    std::uint8_t state = kOpen;
+    if (!slot.state.compare_exchange_strong(state, kClaimed)) continue;  // the reader has it
+    Fill(index);
+    state = kClaimed;
+    if (!slot.state.compare_exchange_strong(state, kReady)) {
+      // The reader went on without it.
+      slot.source.reset();
     }
-    // A batch the reader went past is closed here, not kept open.
-    if (passedOver) ClearBatch(batch);
-    if (wake) batchReady_.notify_one();
   }
+}
+
+void ReadAhead::PassOver(std::size_t index) {
+  // A file still being opened is closed by its thread, which finds it Taken.
+  if (slots_[index].state.exchange(kTaken) == kReady) slots_[index].source.reset();
+}
+
+bool ReadAhead::AwaitReady(std::size_t index) {
+  std::atomic<std::uint8_t>& state = slots_[index].state;
+  // Opening a file in the cache takes microseconds; a thread that takes
+  // longer waits for the disk or for the processor, and the reader is
+  // quicker opening the file itself.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+  while (state.load() == kClaimed) {
+    if (std::chrono::steady_clock::now() >= until) {
+      std::uint8_t claimed = kClaimed;
+      if (state.compare_exchange_strong(claimed, kTaken)) return false;
+    }
+  }
+  return true;
 }
 
 std::unique_ptr<ByteSource> ReadAhead::Take(std::size_t index, OpenStatus* status) {
@@ -154,43 +162,25 @@ std::unique_ptr<ByteSource> ReadAhead::Take(std::size_t index, OpenStatus* statu
     if (status) *status = OpenStatus::Failed;
     return nullptr;
   }
-  const std::size_t batch = index / kBatchSize;
-  if (batch != readerBatch_) {
-    if (readerBatch_ != static_cast<std::size_t>(-1) && batch < readerBatch_) {
-      // Taken out of order: what was opened ahead for it is gone.
-      return OpenFileSource(paths_[index], status);
-    }
-    std::vector<std::size_t> toClear;
-    {
-      std::unique_lock lock(mutex_);
-      // Everything before this batch is done with; batches still being
-      // filled are closed by their thread.
-      for (std::size_t b = firstKept_; b < batch; ++b) {
-        if (batches_[b] == Batch::Ready || batches_[b] == Batch::Reader) toClear.push_back(b);
-        if (batches_[b] == Batch::Open) batches_[b] = Batch::Reader;
-      }
-      firstKept_ = batch;
-      if (batches_[batch] == Batch::Open) {
-        // The threads have not come to it: the reader opens its files.
-        batches_[batch] = Batch::Reader;
-      } else if (batches_[batch] == Batch::Claimed) {
-        readerWaiting_ = true;
-        batchReady_.wait(lock, [&] { return batches_[batch] == Batch::Ready; });
-        readerWaiting_ = false;
-      }
-      if (threadsWaiting_ > 0 && firstKept_ >= resumeAt_) readerMoved_.notify_all();
-    }
-    for (std::size_t b : toClear) ClearBatch(b);
-    readerBatch_ = batch;
-    readerNext_ = batch * kBatchSize;
-  } else if (index < readerNext_) {
-    return OpenFileSource(paths_[index], status);
+  // Taken out of order: what was opened ahead for it is gone.
+  if (index < readerNext_) return OpenFileSource(paths_[index], status);
+
+  readerAt_.store(index);
+  if (threadsWaiting_.load() > 0 && nextClaim_.load() + depth_ / 2 < index + depth_) {
+    std::lock_guard lock(mutex_);
+    readerMoved_.notify_all();
   }
-  // Files of this batch passed over are closed now.
-  for (std::size_t i = readerNext_; i < index; ++i) slots_[i].source.reset();
+  for (std::size_t i = readerNext_; i < index; ++i) PassOver(i);
   readerNext_ = index + 1;
 
-  Slot slot = std::move(slots_[index]);
+  Slot& slot = slots_[index];
+  std::uint8_t state = kOpen;
+  if (slot.state.compare_exchange_strong(state, kTaken)) {
+    // No thread came to it: quicker to open it here than to wait.
+    return OpenFileSource(paths_[index], status);
+  }
+  if (state == kClaimed && !AwaitReady(index)) return OpenFileSource(paths_[index], status);
+  slot.state.store(kTaken);
   if (!slot.opened) return OpenFileSource(paths_[index], status);
   if (status) *status = slot.status;
   return std::move(slot.source);

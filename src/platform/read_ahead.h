@@ -6,6 +6,7 @@
 // requests at once and the reader finds most bytes in memory.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -52,45 +53,52 @@ class ReadAhead {
   std::unique_ptr<ByteSource> Take(std::size_t index, OpenStatus* status = nullptr);
 
  private:
+  // A file's way through: Open (nobody has it), Claimed (a thread opens it),
+  // Ready (opened, or not wanted), Taken (the reader has it, opens it itself
+  // or went past it). The reader owns a slot it moved out of Open or Ready;
+  // a thread whose claim the reader gave up on closes what it opened.
+  enum State : std::uint8_t { kOpen, kClaimed, kReady, kTaken };
   struct Slot {
+    std::atomic<std::uint8_t> state{kOpen};
     std::unique_ptr<ByteSource> source;
     OpenStatus status = OpenStatus::Failed;
     bool opened = false;  // false: the taker opens it
   };
-  // Files are handed over in batches, so that the threads and the reader
-  // meet once per batch instead of once per file.
-  enum class Batch : std::uint8_t { Open, Claimed, Ready, Reader };
 
   void Run();
-  void Fill(std::size_t batch);
+  void Fill(std::size_t index);
+  // Closes what was opened ahead for a file the reader went past, unless a
+  // thread still works on it; that thread closes it then.
+  void PassOver(std::size_t index);
+  // Waits a little for the thread that claimed the file to finish it. False
+  // when it did not: the file is then the reader's to open, and the thread
+  // closes what it opened.
+  bool AwaitReady(std::size_t index);
   // Lowers the calling thread's priority below the other threads' (one
   // definition per system).
   static void YieldToOtherThreads();
-  void ClearBatch(std::size_t batch);
 
   const std::vector<std::filesystem::path>& paths_;
   std::function<bool(const std::filesystem::path&)> wanted_;
   std::vector<Region> regions_;
-  std::size_t depthBatches_;
-  std::vector<Slot> slots_;
+  std::size_t depth_;
+  std::unique_ptr<Slot[]> slots_;
 
+  // Each file is claimed on its own: when the reader comes to a file no
+  // thread has claimed yet it opens the file itself instead of waiting, so a
+  // busy machine that starves the threads never holds the reader up.
+  std::atomic<std::size_t> nextClaim_{0};
+  std::atomic<std::size_t> readerAt_{0};  // the reader takes nothing below it
+  std::atomic<bool> stop_{false};
+
+  // Only the threads sleep, once they got depth files ahead; the reader
+  // never does.
   std::mutex mutex_;
-  std::condition_variable batchReady_;   // a batch became Ready
-  std::condition_variable readerMoved_;  // the reader got further, or stop
-  std::vector<Batch> batches_;
-  std::size_t nextBatch_ = 0;  // the next batch a thread fills
-  std::size_t firstKept_ = 0;  // batches below this are done with
-  // Wake-ups cost more than opening a file, so each side is woken only when
-  // it waits: the threads once half the depth is free again, the reader
-  // once its batch is ready.
-  std::size_t resumeAt_ = 0;  // waiting threads go on once firstKept_ reaches it
-  int threadsWaiting_ = 0;
-  bool readerWaiting_ = false;
-  bool stop_ = false;
+  std::condition_variable readerMoved_;
+  std::atomic<int> threadsWaiting_{0};
   std::vector<std::thread> threads_;
 
-  // The reader's own: the batch it is in, and the next index there.
-  std::size_t readerBatch_ = static_cast<std::size_t>(-1);
+  // The reader's own: the next index it has not yet dealt with.
   std::size_t readerNext_ = 0;
 };
 

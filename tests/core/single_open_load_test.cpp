@@ -3,8 +3,10 @@
 // read-ahead threads. The rows must be those a separate read by path gives.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "intake/dir_scan.h"
@@ -287,6 +289,32 @@ TEST_F(ReadAheadTest, GivesWhatOpeningTheFileGives) {
              {kImageSize + 150, 10}, {kImageSize + 256, 300}, {1000, 50}}) {
       EXPECT_EQ(ReadRange(*source, offset, size), FileRange(paths[i], offset, size))
           << offset << "+" << size;
+    }
+  }
+}
+
+TEST_F(ReadAheadTest, SlowThreadsNeverChangeWhatTheReaderGets) {
+  // Threads that stall now and then (a busy machine, a slow disk): the
+  // reader opens such files itself, or waits for them, and the stalled
+  // threads close what they opened late.
+  const std::vector<fs::path> paths = MakeFiles(120);
+  for (int pass = 0; pass < 3; ++pass) {
+    ReadAhead ahead(
+        paths,
+        [](const fs::path& p) {
+          const std::string name = p.filename().string();
+          using std::chrono::microseconds;
+          if (name.find('7') != std::string::npos) std::this_thread::sleep_for(microseconds(400));
+          if (name.find('5') != std::string::npos) std::this_thread::sleep_for(microseconds(50));
+          return true;
+        },
+        regions_, 8);
+    for (std::size_t i = pass; i < paths.size(); i += 1 + pass) {
+      const auto source = ahead.Take(i);
+      ASSERT_NE(source, nullptr) << i;
+      EXPECT_EQ(ReadRange(*source, 0, 256), FileRange(paths[i], 0, 256)) << i;
+      EXPECT_EQ(ReadRange(*source, kImageSize, 256), FileRange(paths[i], kImageSize, 256)) << i;
+      if (i % 10 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
   }
 }
