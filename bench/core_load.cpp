@@ -56,6 +56,8 @@ class ListTarget : public OpenTarget {
     list.Append(BuildRow(path, source, cp_));
   }
   void Expect(std::size_t paths) override { list.Reserve(paths); }
+  const CodePage* RowCodePage() const override { return &cp_; }
+  void AddRowTexts(const fs::path&, RowTexts texts) override { list.Append(std::move(texts)); }
   void LoadPlaylist(const fs::path&) override {}
   void LoadTabText(const fs::path&) override {}
 

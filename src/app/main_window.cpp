@@ -444,6 +444,8 @@ void TID6_MAIN::AddFileRow(const fs::path& path, ByteSource& source) {
   model_->AppendRow(BuildRow(path, source, *codePage_));
 }
 
+void TID6_MAIN::AddRowTexts(const fs::path&, RowTexts texts) { model_->AppendRow(std::move(texts)); }
+
 bool TID6_MAIN::Progress(std::size_t done, std::size_t total) {
   if (loadDepth_ > 0 && sincePump_.elapsed() >= pumpIntervalMs_) {
     // A single file counts as one of the paths the command was given.

@@ -81,6 +81,8 @@ class TID6_MAIN : public QMainWindow, public OpenTarget {
   bool IsPathListed(const std::filesystem::path& path) override;
   void AddFileRow(const std::filesystem::path& path) override;
   void AddFileRow(const std::filesystem::path& path, ByteSource& source) override;
+  const CodePage* RowCodePage() const override { return codePage_; }
+  void AddRowTexts(const std::filesystem::path& path, RowTexts texts) override;
   // A playlist adds rows for the SPC files it names; tab-separated text
   // replaces the texts of the rows by position. A file that cannot be read
   // throws std::runtime_error, the list as it was.

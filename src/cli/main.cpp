@@ -151,6 +151,8 @@ class Loader : public OpenTarget {
   void AddFileRow(const fs::path& path, ByteSource& source) override {
     list_.Append(BuildRow(path, source, cp_));
   }
+  const CodePage* RowCodePage() const override { return &cp_; }
+  void AddRowTexts(const fs::path&, RowTexts texts) override { list_.Append(std::move(texts)); }
   void Expect(std::size_t paths) override { list_.Reserve(paths); }
 
   // A list file that cannot be read is reported like an SPC file, and

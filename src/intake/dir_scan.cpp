@@ -73,8 +73,8 @@ struct Folder {
 class Scanner {
  public:
   Scanner(std::string_view mask, bool recursive, std::vector<fs::path>& list,
-          const std::function<bool(std::size_t)>& afterFolder)
-      : mask_(mask), recursive_(recursive), list_(list), afterFolder_(afterFolder) {}
+          const std::function<bool(std::size_t)>& afterFolder, std::vector<bool>* listed)
+      : mask_(mask), recursive_(recursive), list_(list), afterFolder_(afterFolder), listed_(listed) {}
 
   void Run(const fs::path& folder) {
     Folder root{folder, {}};
@@ -88,12 +88,14 @@ class Scanner {
 
  private:
   void Visit(const Folder& folder) {
-    std::vector<fs::path> files;
+    std::vector<FolderEntry> files;
     std::vector<Folder> subfolders;
     if (!List(folder, files, subfolders)) return;
 
-    list_.insert(list_.end(), std::make_move_iterator(files.begin()),
-                 std::make_move_iterator(files.end()));
+    for (FolderEntry& file : files) {
+      list_.push_back(std::move(file.path));
+      if (listed_) listed_->push_back(file.kind == FolderEntry::Kind::Regular);
+    }
     if (afterFolder_ && !afterFolder_(list_.size())) stopped_ = true;
     if (!recursive_ || stopped_) return;
 
@@ -110,14 +112,14 @@ class Scanner {
 
   // Reads one folder, sorted by name. False when it cannot be listed to the
   // end; a partial listing would be an arbitrary subset, so it is dropped.
-  bool List(const Folder& folder, std::vector<fs::path>& files, std::vector<Folder>& subfolders) {
+  bool List(const Folder& folder, std::vector<FolderEntry>& files, std::vector<Folder>& subfolders) {
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder.path, entries)) return false;
     files.reserve(entries.size());
     for (FolderEntry& entry : entries) {
       if (!NameMatches(entry.path, mask_)) continue;
-      if (entry.kind == FolderEntry::Kind::File) {
-        files.push_back(std::move(entry.path));
+      if (entry.kind == FolderEntry::Kind::Regular || entry.kind == FolderEntry::Kind::File) {
+        files.push_back(std::move(entry));
       } else if (recursive_) {
         Folder sub{std::move(entry.path), {}};
         if (entry.kind == FolderEntry::Kind::Folder) {
@@ -136,8 +138,9 @@ class Scanner {
 
     // All entries share the folder's prefix, so the whole paths compare as
     // their names do: byte order on POSIX.
-    std::sort(files.begin(), files.end(),
-              [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
+    std::sort(files.begin(), files.end(), [](const FolderEntry& a, const FolderEntry& b) {
+      return a.path.native() < b.path.native();
+    });
     std::sort(subfolders.begin(), subfolders.end(),
               [](const Folder& a, const Folder& b) { return a.path.native() < b.path.native(); });
     return true;
@@ -147,6 +150,7 @@ class Scanner {
   bool recursive_;
   std::vector<fs::path>& list_;
   const std::function<bool(std::size_t)>& afterFolder_;
+  std::vector<bool>* listed_;
   bool stopped_ = false;
   std::vector<const fs::path*> ancestors_;
 };
@@ -161,8 +165,9 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 
 void cRecursiveDirScan::Scan(const fs::path& folder, std::string_view mask,
                              std::vector<fs::path>& list,
-                             const std::function<bool(std::size_t)>& afterFolder) const {
-  Scanner(mask, recursive, list, afterFolder).Run(folder);
+                             const std::function<bool(std::size_t)>& afterFolder,
+                             std::vector<bool>* listed) const {
+  Scanner(mask, recursive, list, afterFolder, listed).Run(folder);
 }
 
 }  // namespace quenda

@@ -23,9 +23,12 @@ class cRecursiveDirScan {
   // afterFolder, when given, is called after each folder's files were added,
   // with the length of the list; returning false ends the scan there, the
   // list holding what was found.
+  // listed, when given, gets for each path added whether the listing showed
+  // a regular file itself (not a link, not a special file).
   void Scan(const std::filesystem::path& folder, std::string_view mask,
             std::vector<std::filesystem::path>& list,
-            const std::function<bool(std::size_t)>& afterFolder = {}) const;
+            const std::function<bool(std::size_t)>& afterFolder = {},
+            std::vector<bool>* listed = nullptr) const;
 };
 
 // Whether name matches a Windows-style mask.

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "tags/byte_io.h"
+#include "tags/columns.h"
+#include "text/codepage.h"
 
 namespace quenda {
 
@@ -20,6 +22,15 @@ class OpenTarget {
   virtual void AddFileRow(const std::filesystem::path& path, ByteSource& source) {
     (void)source;
     AddFileRow(path);
+  }
+  // A target whose rows are what BuildRow(path, source, cp) gives may name
+  // that code page: a folder load then reads files on several threads and
+  // hands their rows over in order through AddRowTexts, in place of
+  // AddFileRow. nullptr (the default): every row goes through AddFileRow.
+  virtual const CodePage* RowCodePage() const { return nullptr; }
+  virtual void AddRowTexts(const std::filesystem::path& path, RowTexts texts) {
+    (void)path;
+    (void)texts;
   }
   virtual void LoadPlaylist(const std::filesystem::path& path) = 0;
   virtual void LoadTabText(const std::filesystem::path& path) = 0;

@@ -190,6 +190,7 @@ class IconvCodePage final : public CodePage {
   }
 
   std::u16string DecodeSlow(std::string_view bytes) const {
+    std::lock_guard lock(decoderMutex_);
     decoder_.Reset();
     std::u16string out(bytes.size() + 8, u'\0');
     std::size_t produced = 0;  // in code units
@@ -227,6 +228,7 @@ class IconvCodePage final : public CodePage {
   // Converts text, putting "?" (or the extra byte of code page 932) for each
   // character iconv refuses; their offsets go to replaced when it is given.
   std::string EncodeRun(std::u16string_view text, std::vector<std::size_t>* replaced) const {
+    std::lock_guard lock(encoderMutex_);
     encoder_.Reset();
     std::string out(text.size() * 2 + 8, '\0');
     std::size_t produced = 0;
@@ -358,8 +360,11 @@ class IconvCodePage final : public CodePage {
     return out;
   }
 
-  // Conversion state changes with every call, the code page as a value does not.
+  // Conversion state changes with every call, the code page as a value does
+  // not; each converter serves one call at a time, from whichever thread.
+  mutable std::mutex decoderMutex_;
   mutable Converter decoder_;
+  mutable std::mutex encoderMutex_;
   mutable Converter encoder_;
   bool windows932_;
   bool asciiIdentical_ = false;

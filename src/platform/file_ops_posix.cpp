@@ -337,8 +337,15 @@ std::unique_ptr<ByteSource> OpenFileSource(const fs::path& path, OpenStatus* sta
     result = S_ISDIR(st.st_mode) ? OpenStatus::Folder : OpenStatus::NotRegular;
     return nullptr;
   }
+  return OpenListedFileSource(path, status);
+}
+
+std::unique_ptr<ByteSource> OpenListedFileSource(const fs::path& path, OpenStatus* status) {
+  OpenStatus dummy;
+  OpenStatus& result = status ? *status : dummy;
   // Non-blocking all the same, and checked again once open, in case the
   // file was replaced by a FIFO in between.
+  struct stat st;
   int fd;
   do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   while (fd < 0 && errno == EINTR);

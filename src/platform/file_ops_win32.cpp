@@ -146,6 +146,11 @@ bool FileOps::SetNewFilePermissions(const fs::path& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::unique_ptr<ByteSource> OpenListedFileSource(const fs::path& path, OpenStatus* status) {
+  // Opening is no quicker with what the listing knows.
+  return OpenFileSource(path, status);
+}
+
 std::unique_ptr<ByteSource> OpenFileSource(const fs::path& path, OpenStatus* status) {
   OpenStatus dummy;
   OpenStatus& result = status ? *status : dummy;

@@ -10,7 +10,9 @@ namespace quenda {
 
 struct FolderEntry {
   enum class Kind {
-    File,        // anything that is not a folder, links to files included
+    Regular,     // a regular file itself
+    File,        // anything else that is not a folder: links to files,
+                 // special files, entries of unknown type
     Folder,      // a folder itself
     FolderLink,  // a link (or junction) that leads to a folder
   };

@@ -51,10 +51,15 @@ bool ListFolder(const fs::path& folder, std::vector<FolderEntry>& out) {
     if (type == DT_UNKNOWN) {
       struct stat st;
       if (::lstat(full.c_str(), &st) == 0) {
-        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+        type = S_ISREG(st.st_mode)   ? DT_REG
+               : S_ISDIR(st.st_mode) ? DT_DIR
+               : S_ISLNK(st.st_mode) ? DT_LNK
+                                     : DT_UNKNOWN;  // special files count as "other"
       }
     }
-    if (type == DT_DIR) {
+    if (type == DT_REG) {
+      kind = FolderEntry::Kind::Regular;
+    } else if (type == DT_DIR) {
       kind = FolderEntry::Kind::Folder;
     } else if (type == DT_LNK) {
       struct stat st;

@@ -18,7 +18,9 @@ bool ListFolder(const fs::path& folder, std::vector<FolderEntry>& out) {
     std::error_code type_ec;
     FolderEntry::Kind kind = FolderEntry::Kind::File;
     // Follows links and junctions; a broken one is not a folder.
-    if (entry.is_directory(type_ec)) {
+    if (entry.is_regular_file(type_ec) && !entry.is_symlink(type_ec)) {
+      kind = FolderEntry::Kind::Regular;
+    } else if (entry.is_directory(type_ec)) {
       const fs::file_type own = entry.symlink_status(type_ec).type();
       kind = own == fs::file_type::directory && !type_ec ? FolderEntry::Kind::Folder
                                                          : FolderEntry::Kind::FolderLink;

@@ -11,9 +11,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Two threads: opening a file costs several system calls, more than the
-// reader spends on a file once its bytes are in memory.
-constexpr std::size_t kThreads = 2;
+// One thread less than there are processors, the reader's being one of them:
+// more would take turns with the reader and with each other. At least one,
+// for the disk's sake; a few are enough to keep the reader fed.
+std::size_t ThreadCount() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(processors > 1 ? processors - 1 : 1, 1, 4);
+}
+
 // How many files in front of the reader the threads leave to it.
 constexpr std::size_t kReaderMargin = 4;
 
@@ -58,13 +63,16 @@ class PrefetchedSource : public ByteSource {
 }  // namespace
 
 ReadAhead::ReadAhead(const std::vector<fs::path>& paths, std::function<bool(const fs::path&)> wanted,
-                     std::vector<Region> regions, std::size_t depth)
+                     std::vector<Region> regions, std::size_t depth, Prepare prepare,
+                     const std::vector<bool>* listed)
     : paths_(paths),
       wanted_(std::move(wanted)),
       regions_(std::move(regions)),
       depth_(std::max<std::size_t>(2, depth)),
+      prepare_(std::move(prepare)),
+      listed_(listed != nullptr && listed->size() == paths.size() ? listed : nullptr),
       slots_(std::make_unique<Slot[]>(paths.size())) {
-  const std::size_t threads = std::min(kThreads, paths.size());
+  const std::size_t threads = std::min(ThreadCount(), paths.size());
   for (std::size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { Run(); });
 }
 
@@ -81,7 +89,7 @@ void ReadAhead::Fill(std::size_t index) {
   Slot& slot = slots_[index];
   try {
     if (!wanted_(paths_[index])) return;
-    std::unique_ptr<ByteSource> file = OpenFileSource(paths_[index], &slot.status);
+    std::unique_ptr<ByteSource> file = Open(index, &slot.status);
     slot.opened = true;
     if (!file) return;
     std::vector<PrefetchedSource::Part> parts;
@@ -92,10 +100,15 @@ void ReadAhead::Fill(std::size_t index) {
         parts.push_back(std::move(part));
       }
     }
+    const bool allInMemory = parts.size() == regions_.size();
     slot.source = std::make_unique<PrefetchedSource>(std::move(file), std::move(parts));
+    // Bytes still on their way from the disk are waited for by the reader,
+    // not here: these threads go on opening files and asking for more.
+    if (prepare_ && allInMemory) slot.prepared = prepare_(paths_[index], std::move(slot.source), slot.status);
   } catch (...) {
     // Out of memory, most likely: the reader opens this one itself.
     slot.source.reset();
+    slot.prepared.reset();
     slot.opened = false;
   }
 }
@@ -133,13 +146,18 @@ void ReadAhead::Run() {
     if (!slot.state.compare_exchange_strong(state, kReady)) {
       // The reader went on without it.
       slot.source.reset();
+      slot.prepared.reset();
     }
   }
 }
 
 void ReadAhead::PassOver(std::size_t index) {
   // A file still being opened is closed by its thread, which finds it Taken.
-  if (slots_[index].state.exchange(kTaken) == kReady) slots_[index].source.reset();
+  Slot& slot = slots_[index];
+  if (slot.state.exchange(kTaken) == kReady) {
+    slot.source.reset();
+    slot.prepared.reset();
+  }
 }
 
 bool ReadAhead::AwaitReady(std::size_t index) {
@@ -147,9 +165,9 @@ bool ReadAhead::AwaitReady(std::size_t index) {
   // Opening a file in the cache takes microseconds; a thread that takes
   // longer waits for the disk or for the processor, and the reader is
   // quicker opening the file itself.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-  while (state.load() == kClaimed) {
-    if (std::chrono::steady_clock::now() >= until) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+  for (unsigned spin = 1; state.load() == kClaimed; ++spin) {
+    if (spin % 64 == 0 && std::chrono::steady_clock::now() >= until) {
       std::uint8_t claimed = kClaimed;
       if (state.compare_exchange_strong(claimed, kTaken)) return false;
     }
@@ -157,14 +175,12 @@ bool ReadAhead::AwaitReady(std::size_t index) {
   return true;
 }
 
-std::unique_ptr<ByteSource> ReadAhead::Take(std::size_t index, OpenStatus* status) {
-  if (index >= paths_.size()) {
-    if (status) *status = OpenStatus::Failed;
-    return nullptr;
-  }
-  // Taken out of order: what was opened ahead for it is gone.
-  if (index < readerNext_) return OpenFileSource(paths_[index], status);
+std::unique_ptr<ByteSource> ReadAhead::Open(std::size_t index, OpenStatus* status) const {
+  if (listed_ && (*listed_)[index]) return OpenListedFileSource(paths_[index], status);
+  return OpenFileSource(paths_[index], status);
+}
 
+ReadAhead::Slot* ReadAhead::Arrive(std::size_t index) {
   readerAt_.store(index);
   if (threadsWaiting_.load() > 0 && nextClaim_.load() + depth_ / 2 < index + depth_) {
     std::lock_guard lock(mutex_);
@@ -175,15 +191,35 @@ std::unique_ptr<ByteSource> ReadAhead::Take(std::size_t index, OpenStatus* statu
 
   Slot& slot = slots_[index];
   std::uint8_t state = kOpen;
-  if (slot.state.compare_exchange_strong(state, kTaken)) {
-    // No thread came to it: quicker to open it here than to wait.
-    return OpenFileSource(paths_[index], status);
-  }
-  if (state == kClaimed && !AwaitReady(index)) return OpenFileSource(paths_[index], status);
+  // No thread came to it: quicker to open it here than to wait.
+  if (slot.state.compare_exchange_strong(state, kTaken)) return nullptr;
+  if (state == kClaimed && !AwaitReady(index)) return nullptr;
   slot.state.store(kTaken);
-  if (!slot.opened) return OpenFileSource(paths_[index], status);
-  if (status) *status = slot.status;
-  return std::move(slot.source);
+  return &slot;
+}
+
+std::unique_ptr<ByteSource> ReadAhead::Take(std::size_t index, OpenStatus* status,
+                                            std::any* prepared) {
+  if (index >= paths_.size()) {
+    if (status) *status = OpenStatus::Failed;
+    return nullptr;
+  }
+  // Taken out of order: what was opened ahead for it is gone.
+  if (index < readerNext_) return Open(index, status);
+
+  Slot* slot = Arrive(index);
+  if (slot == nullptr || !slot->opened) return Open(index, status);
+  if (status) *status = slot->status;
+  if (slot->prepared.has_value()) {
+    if (prepared) {
+      *prepared = std::move(slot->prepared);
+      return nullptr;
+    }
+    // Made for nothing: the caller handles the file itself.
+    slot->prepared.reset();
+    return Open(index, status);
+  }
+  return std::move(slot->source);
 }
 
 }  // namespace quenda

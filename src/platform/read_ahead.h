@@ -6,6 +6,7 @@
 // requests at once and the reader finds most bytes in memory.
 #pragma once
 
+#include <any>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -38,9 +39,21 @@ class ReadAhead {
   // are asked for from the disk (ByteSource::ReadCachedAt). They stay at most
   // about depth paths ahead of the last one taken. paths must outlive this
   // object; wanted is called on those threads.
+  //
+  // With prepare, a thread that found all the regions of a file in the cache
+  // also runs prepare on it, with what Take would have given, and keeps the
+  // result for the reader: files in memory are then handled on all the
+  // processors while the reader keeps their order. prepare must be safe to
+  // run on several threads at once.
+  using Prepare = std::function<std::any(const std::filesystem::path&,
+                                         std::unique_ptr<ByteSource>, OpenStatus)>;
+  //
+  // listed, when given, tells for each path whether a folder listing showed
+  // it as a regular file (OpenListedFileSource); it must outlive this object.
   ReadAhead(const std::vector<std::filesystem::path>& paths,
             std::function<bool(const std::filesystem::path&)> wanted, std::vector<Region> regions,
-            std::size_t depth = kDefaultDepth);
+            std::size_t depth = kDefaultDepth, Prepare prepare = {},
+            const std::vector<bool>* listed = nullptr);
   // Stops the threads; files opened and not taken are closed.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
@@ -50,7 +63,11 @@ class ReadAhead {
   // are answered from memory where the bytes were read ahead. Indices are
   // taken in increasing order; files opened for indices passed over are
   // closed. A path that was not wanted is opened now, by the caller's thread.
-  std::unique_ptr<ByteSource> Take(std::size_t index, OpenStatus* status = nullptr);
+  // When prepared is given and a thread already ran prepare on the file,
+  // its result goes there instead and nullptr is returned; otherwise
+  // prepared is left empty and the file is the caller's to handle.
+  std::unique_ptr<ByteSource> Take(std::size_t index, OpenStatus* status = nullptr,
+                                   std::any* prepared = nullptr);
 
  private:
   // A file's way through: Open (nobody has it), Claimed (a thread opens it),
@@ -63,10 +80,15 @@ class ReadAhead {
     std::unique_ptr<ByteSource> source;
     OpenStatus status = OpenStatus::Failed;
     bool opened = false;  // false: the taker opens it
+    std::any prepared;    // what prepare made of it, when it ran
   };
 
   void Run();
   void Fill(std::size_t index);
+  // The reader's way to the file at index: the slot when a thread finished
+  // it, else nullptr and the file is the reader's to open.
+  Slot* Arrive(std::size_t index);
+  std::unique_ptr<ByteSource> Open(std::size_t index, OpenStatus* status) const;
   // Closes what was opened ahead for a file the reader went past, unless a
   // thread still works on it; that thread closes it then.
   void PassOver(std::size_t index);
@@ -82,6 +104,8 @@ class ReadAhead {
   std::function<bool(const std::filesystem::path&)> wanted_;
   std::vector<Region> regions_;
   std::size_t depth_;
+  Prepare prepare_;
+  const std::vector<bool>* listed_;
   std::unique_ptr<Slot[]> slots_;
 
   // Each file is claimed on its own: when the reader comes to a file no

@@ -47,6 +47,11 @@ enum class OpenStatus { Opened, Folder, NotRegular, Failed };
 // read, so nothing blocks). The file is closed when the source is destroyed.
 std::unique_ptr<ByteSource> OpenFileSource(const std::filesystem::path& path,
                                            OpenStatus* status = nullptr);
+// The same for a path a folder listing has just reported as a regular file
+// (not a link): the look at the path before opening it is left out, as the
+// listing took it a moment ago. Once open, the file is checked as always.
+std::unique_ptr<ByteSource> OpenListedFileSource(const std::filesystem::path& path,
+                                                 OpenStatus* status = nullptr);
 
 // A temporary file being filled before it replaces its target.
 class TempFile {

@@ -1,6 +1,7 @@
 // The 8-bit code page of tag texts, tab-separated files and FRM files.
 // Every conversion between those bytes and UTF-16 goes through one object
-// of this class, handed to whoever needs it.
+// of this class, handed to whoever needs it. A code page may be used from
+// several threads at once.
 #pragma once
 
 #include <cstddef>

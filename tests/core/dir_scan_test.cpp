@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <string>
+#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -95,6 +100,32 @@ TEST_F(DirScanTest, LinksToFilesAndBrokenLinksAreFiles) {
   fs::create_symlink("nowhere", dir_.path() / "broken.spc", ec);
   ASSERT_FALSE(ec);
   EXPECT_EQ(Scan(dir_.path()), (std::vector<std::string>{"broken.spc", "real.spc", "to_file.spc"}));
+}
+
+TEST_F(DirScanTest, TellsWhichPathsWereListedAsRegularFiles) {
+  // Only a regular file itself may be opened without another look at it;
+  // the flags follow the paths through the sorting and into subfolders.
+  File("b.spc");
+  File("sub/a.spc");
+  std::error_code ec;
+  fs::create_symlink("b.spc", dir_.path() / "a_link.spc", ec);
+  if (ec) GTEST_SKIP() << "cannot create links here";
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((dir_.path() / "c_pipe.spc").c_str(), 0600), 0);
+#endif
+  std::vector<fs::path> list;
+  std::vector<bool> listed;
+  cRecursiveDirScan().Scan(dir_.path(), "*.*", list, {}, &listed);
+  std::vector<std::pair<std::string, bool>> got;
+  for (std::size_t i = 0; i < list.size() && i < listed.size(); ++i)
+    got.emplace_back(list[i].lexically_relative(dir_.path()).generic_string(), listed[i]);
+  std::vector<std::pair<std::string, bool>> expected = {{"a_link.spc", false}, {"b.spc", true}};
+#ifndef _WIN32
+  expected.emplace_back("c_pipe.spc", false);
+#endif
+  expected.emplace_back("sub/a.spc", true);
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(listed.size(), list.size());
 }
 
 TEST_F(DirScanTest, LinkLoopsEnd) {

@@ -98,6 +98,16 @@ TEST(FileKindTest, SpecialFilesArePassedOverWithoutBlocking) {
   EXPECT_FALSE(rec.ReadTag(fifo));
   EXPECT_EQ(ClassifyPath("/dev/null"), FileKind::Unreadable);
   EXPECT_FALSE(rec.ReadTag("/dev/zero"));
+
+  // A file a listing showed as regular and that became a FIFO before it was
+  // opened: opened without blocking, found out and closed.
+  OpenStatus status = OpenStatus::Opened;
+  EXPECT_EQ(OpenListedFileSource(fifo, &status), nullptr);
+  EXPECT_EQ(status, OpenStatus::NotRegular);
+  EXPECT_EQ(OpenListedFileSource(dir.path(), &status), nullptr);
+  EXPECT_EQ(status, OpenStatus::Folder);
+  EXPECT_EQ(OpenListedFileSource(dir.path() / "gone.spc", &status), nullptr);
+  EXPECT_EQ(status, OpenStatus::Failed);
 }
 #endif
 

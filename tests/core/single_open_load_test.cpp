@@ -3,10 +3,13 @@
 // read-ahead threads. The rows must be those a separate read by path gives.
 #include <gtest/gtest.h>
 
+#include <any>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "intake/dir_scan.h"
@@ -70,10 +73,12 @@ std::vector<std::pair<std::string, Bytes>> ReaderCases() {
   };
 }
 
-// Records which road the driver took for each row.
+// Records which road the driver took for each row. A target that names its
+// code page lets the driver read rows on its read-ahead threads.
 class RowTarget : public OpenTarget {
  public:
-  explicit RowTarget(const CodePage& cp) : cp_(cp) {}
+  explicit RowTarget(const CodePage& cp, bool threadsMayRead = false)
+      : cp_(cp), threadsMayRead_(threadsMayRead) {}
   bool IsPathListed(const fs::path& path) override { return rows.count(path) != 0; }
   void AddFileRow(const fs::path& path) override {
     ++byPath;
@@ -84,6 +89,13 @@ class RowTarget : public OpenTarget {
     rows[path] = BuildRow(path, source, cp_);
     order.push_back(path);
   }
+  const CodePage* RowCodePage() const override { return threadsMayRead_ ? &cp_ : nullptr; }
+  void AddRowTexts(const fs::path& path, RowTexts texts) override {
+    EXPECT_TRUE(threadsMayRead_);
+    ++byThreads;
+    rows[path] = std::move(texts);
+    order.push_back(path);
+  }
   void LoadPlaylist(const fs::path& path) override { quenda::LoadPlaylist(path, *this); }
   void LoadTabText(const fs::path&) override {}
   bool Scanning(std::size_t found) override {
@@ -91,7 +103,7 @@ class RowTarget : public OpenTarget {
     return !stopScan;
   }
   void Expect(std::size_t paths) override {
-    EXPECT_TRUE(rows.empty()) << "room is made before the first row";
+    EXPECT_TRUE(order.empty()) << "room is made before the first row";
     expected.push_back(paths);
   }
 
@@ -99,12 +111,14 @@ class RowTarget : public OpenTarget {
   std::vector<fs::path> order;
   int byPath = 0;
   int bySource = 0;
+  int byThreads = 0;
   std::vector<std::size_t> scanned;
   std::vector<std::size_t> expected;
   bool stopScan = false;
 
  private:
   const CodePage& cp_;
+  bool threadsMayRead_;
 };
 
 class SingleOpenLoadTest : public ::testing::Test {
@@ -121,16 +135,20 @@ TEST_F(SingleOpenLoadTest, FolderLoadGivesTheRowsOfAReadByPath) {
   for (std::size_t i = 0; i < cases.size(); ++i)
     paths.push_back(dir_.Write(fs::path("in") / ("f" + std::to_string(i) + ".spc"), cases[i].second));
 
-  RowTarget target(*cp_);
-  ASSERT_TRUE(OpenPath(dir_.path() / "in", target));
-  EXPECT_EQ(target.byPath, 0);
-  EXPECT_EQ(target.bySource, static_cast<int>(cases.size()));
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].first);
-    const auto byPath = BuildRow(paths[i], *cp_);
-    ASSERT_TRUE(byPath.has_value());
-    ASSERT_EQ(target.rows.count(paths[i]), 1u);
-    EXPECT_EQ(target.rows[paths[i]], *byPath);
+  for (bool threadsMayRead : {false, true}) {
+    SCOPED_TRACE(threadsMayRead ? "rows read by the read-ahead" : "rows read by the target");
+    RowTarget target(*cp_, threadsMayRead);
+    ASSERT_TRUE(OpenPath(dir_.path() / "in", target));
+    EXPECT_EQ(target.byPath, 0);
+    EXPECT_EQ(target.bySource + target.byThreads, static_cast<int>(cases.size()));
+    if (!threadsMayRead) EXPECT_EQ(target.byThreads, 0);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(cases[i].first);
+      const auto byPath = BuildRow(paths[i], *cp_);
+      ASSERT_TRUE(byPath.has_value());
+      ASSERT_EQ(target.rows.count(paths[i]), 1u);
+      EXPECT_EQ(target.rows[paths[i]], *byPath);
+    }
   }
 }
 
@@ -180,10 +198,19 @@ TEST_F(SingleOpenLoadTest, ManyFilesKeepTheirOrderAndOtherKindsTheirRoads) {
                                SpcImage().Text(0x2E, name, 32).Xid6(Xid6Data(0x11, i % 200 + 1)).bytes));
     }
   }
-  RowTarget target(*cp_);
-  ASSERT_TRUE(OpenPath(dir_.path() / "many", target));
-  EXPECT_EQ(target.order, spc);
-  for (const fs::path& p : spc) EXPECT_EQ(target.rows[p], *BuildRow(p, *cp_)) << p;
+  for (bool threadsMayRead : {false, true}) {
+    RowTarget target(*cp_, threadsMayRead);
+    ASSERT_TRUE(OpenPath(dir_.path() / "many", target));
+    EXPECT_EQ(target.order, spc);
+    for (const fs::path& p : spc) EXPECT_EQ(target.rows[p], *BuildRow(p, *cp_)) << p;
+    // Rows already listed are not added again, whoever read them.
+    RowTarget again(*cp_, threadsMayRead);
+    for (std::size_t i = 0; i < spc.size(); i += 2) again.rows[spc[i]] = RowTexts{};
+    ASSERT_TRUE(OpenPath(dir_.path() / "many", again));
+    std::vector<fs::path> rest;
+    for (std::size_t i = 1; i < spc.size(); i += 2) rest.push_back(spc[i]);
+    EXPECT_EQ(again.order, rest);
+  }
 }
 
 TEST_F(SingleOpenLoadTest, ClassingHandsOnOnlyAnSpcFile) {
@@ -317,6 +344,42 @@ TEST_F(ReadAheadTest, SlowThreadsNeverChangeWhatTheReaderGets) {
       if (i % 10 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
   }
+}
+
+TEST_F(ReadAheadTest, PreparedFilesComeBackInOrder) {
+  // Files found in memory are handled on the threads; what comes back,
+  // prepared or not, is what handling the file on the reader gives.
+  const std::vector<fs::path> paths = MakeFiles(100);
+  std::atomic<int> preparedCount{0};
+  ReadAhead ahead(
+      paths, [](const fs::path&) { return true; }, regions_, 64,
+      [&](const fs::path& path, std::unique_ptr<ByteSource> source, OpenStatus status) {
+        EXPECT_EQ(status, OpenStatus::Opened);
+        ++preparedCount;
+        return std::any(std::make_pair(path, ReadRange(*source, kImageSize, 256)));
+      });
+  // Time for the threads to get ahead of the reader.
+  for (int wait = 0; wait < 200 && preparedCount < 50; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  int taken = 0;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::any made;
+    OpenStatus status;
+    const auto source = ahead.Take(i, &status, &made);
+    EXPECT_EQ(status, OpenStatus::Opened) << i;
+    if (made.has_value()) {
+      ++taken;
+      EXPECT_EQ(source, nullptr);
+      const auto& [path, bytes] = std::any_cast<const std::pair<fs::path, Bytes>&>(made);
+      EXPECT_EQ(path, paths[i]);
+      EXPECT_EQ(bytes, FileRange(paths[i], kImageSize, 256)) << i;
+    } else {
+      ASSERT_NE(source, nullptr) << i;
+      EXPECT_EQ(ReadRange(*source, kImageSize, 256), FileRange(paths[i], kImageSize, 256)) << i;
+    }
+  }
+  EXPECT_GT(taken, 0) << "no file was prepared on the threads";
+  EXPECT_LE(taken, preparedCount.load());
 }
 
 TEST_F(ReadAheadTest, PassedOverAndUnwantedFilesAndEarlyEnd) {
