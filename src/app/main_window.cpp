@@ -216,7 +216,16 @@ void TID6_MAIN::BuildList(bool darkStyle) {
   setCentralWidget(ListView);
 }
 
+void TID6_MAIN::TakeLock() {
+  lockAfterPaint_ = false;
+  if (isVisible() && !lock_) lock_ = std::make_unique<NamedLock>(QStringLiteral("Quenda"));
+}
+
 bool TID6_MAIN::eventFilter(QObject* watched, QEvent* event) {
+  if (lockAfterPaint_ && watched == ListView->viewport() && event->type() == QEvent::Paint) {
+    lockAfterPaint_ = false;
+    QTimer::singleShot(0, this, [this] { TakeLock(); });
+  }
   if (watched == ListView->viewport() && event->type() == QEvent::MouseButtonDblClick &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     // After the view has moved the focus to the row under the pointer.
@@ -355,11 +364,11 @@ void TID6_MAIN::FormShow() {
   }
 
   // Whether another copy holds the lock is not examined: both run alike.
-  // Taken once the window is on the screen: making the lock file waits for
-  // the disk, and nothing depends on the lock before the first paint.
-  QTimer::singleShot(0, this, [this] {
-    if (isVisible() && !lock_) lock_ = std::make_unique<NamedLock>(QStringLiteral("Quenda"));
-  });
+  // Taken once the list has been painted (or a second after showing, should
+  // it never be): making the lock file waits for the disk, and nothing
+  // depends on the lock before the window is on the screen.
+  lockAfterPaint_ = true;
+  QTimer::singleShot(1000, this, [this] { TakeLock(); });
   snapper_ = std::make_unique<cWindowSnap>();
   AttachSnapper(this, snapper_.get());
 }

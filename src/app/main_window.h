@@ -189,6 +189,7 @@ class TID6_MAIN : public QMainWindow, public OpenTarget {
   void BuildMenus();
   void BuildList(bool darkStyle);
   void FormShow();
+  void TakeLock();
   void FitSavedFrame();
   void SaveWindowSettings();
   void OpenBesideProgram(const QString& fileName);
@@ -210,6 +211,7 @@ class TID6_MAIN : public QMainWindow, public OpenTarget {
   QAction* stopLoad_ = nullptr;
   std::unique_ptr<cWindowSnap> snapper_;
   std::unique_ptr<NamedLock> lock_;
+  bool lockAfterPaint_ = false;  // the lock is taken after the first paint of the list
   bool shown_ = false;
   // The outer frame the settings asked for, while the window system may still
   // report the size of the frame around it.
