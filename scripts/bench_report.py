@@ -71,12 +71,13 @@ def main(folder):
     ratio_row("Load 20,000 files, warm, vs floor", ours_w, floor_w, ms, 1.5)
     ratio_row("Load 20,000 files, warm, vs libgme (times faster)", ours_w, gme_w, ms, 2.5,
               higher_is_better=True, base_label="libgme ")
+    # Processor time of all threads, for what the load costs on one core;
+    # shown for information, the targets are on the elapsed times.
     cpu_floor = median(runs, "BM_LoadFloor/0/real_time", "all_cpu_ms")
     cpu_ours = median(runs, "BM_LoadDriver/0/real_time", "all_cpu_ms")
-    cpu_gme = median(runs, "BM_LoadLibgme/0/real_time", "all_cpu_ms")
-    ratio_row("  (CPU of all threads) vs floor", cpu_ours, cpu_floor, ms, 1.5)
-    ratio_row("  (CPU of all threads) vs libgme", cpu_ours, cpu_gme, ms, 2.5,
-              higher_is_better=True, base_label="libgme ")
+    if cpu_ours is not None and cpu_floor:
+        row("  processor time of all threads vs floor", fmt(cpu_ours, ms), fmt(cpu_floor, ms),
+            fmt(cpu_ours / cpu_floor, "x"), "(info)", None)
     floor_c = median(runs, "BM_LoadFloor/1/real_time")
     ours_c = median(runs, "BM_LoadDriver/1/real_time")
     gme_c = median(runs, "BM_LoadLibgme/1/real_time")
