@@ -453,7 +453,9 @@ void TID6_MAIN::AddFileRow(const fs::path& path, ByteSource& source) {
   model_->AppendRow(BuildRow(path, source, *codePage_));
 }
 
-void TID6_MAIN::AddRowTexts(const fs::path&, RowTexts texts) { model_->AppendRow(std::move(texts)); }
+void TID6_MAIN::AddRowTexts(const fs::path&, RowTexts texts) {
+  model_->AppendRow(std::move(texts));
+}
 
 bool TID6_MAIN::Progress(std::size_t done, std::size_t total) {
   if (loadDepth_ > 0 && sincePump_.elapsed() >= pumpIntervalMs_) {
@@ -479,7 +481,9 @@ bool TID6_MAIN::Scanning(std::size_t found) {
   return !stopRequested_;
 }
 
-void TID6_MAIN::Expect(std::size_t paths) { model_->Reserve(paths); }
+void TID6_MAIN::Expect(std::size_t paths) {
+  model_->Reserve(paths);
+}
 
 void TID6_MAIN::OpenPath(const fs::path& path) {
   quenda::OpenPath(path, *this, S_DirRecursive->isChecked());

@@ -74,7 +74,11 @@ class Scanner {
  public:
   Scanner(std::string_view mask, bool recursive, std::vector<fs::path>& list,
           const std::function<bool(std::size_t)>& afterFolder, std::vector<bool>* listed)
-      : mask_(mask), recursive_(recursive), list_(list), afterFolder_(afterFolder), listed_(listed) {}
+      : mask_(mask),
+        recursive_(recursive),
+        list_(list),
+        afterFolder_(afterFolder),
+        listed_(listed) {}
 
   void Run(const fs::path& folder) {
     Folder root{folder, {}};
@@ -112,7 +116,8 @@ class Scanner {
 
   // Reads one folder, sorted by name. False when it cannot be listed to the
   // end; a partial listing would be an arbitrary subset, so it is dropped.
-  bool List(const Folder& folder, std::vector<FolderEntry>& files, std::vector<Folder>& subfolders) {
+  bool List(const Folder& folder, std::vector<FolderEntry>& files,
+            std::vector<Folder>& subfolders) {
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder.path, entries)) return false;
     files.reserve(entries.size());

@@ -77,10 +77,13 @@ bool OpenPath(const fs::path& path, OpenTarget& target, bool recursive) {
   cRecursiveDirScan scan;
   scan.recursive = recursive;
   bool stopped = false;
-  scan.Scan(path, "*.*", list, [&](std::size_t found) {
-    stopped = !target.Scanning(found);
-    return !stopped;
-  }, &listed);
+  scan.Scan(
+      path, "*.*", list,
+      [&](std::size_t found) {
+        stopped = !target.Scanning(found);
+        return !stopped;
+      },
+      &listed);
   if (stopped) return false;
   target.Expect(list.size());
 

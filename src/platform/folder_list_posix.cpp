@@ -63,7 +63,8 @@ bool ListFolder(const fs::path& folder, std::vector<FolderEntry>& out) {
       kind = FolderEntry::Kind::Folder;
     } else if (type == DT_LNK) {
       struct stat st;
-      if (::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) kind = FolderEntry::Kind::FolderLink;
+      if (::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        kind = FolderEntry::Kind::FolderLink;
     }
     out.push_back(FolderEntry{fs::path(full), kind});
   }

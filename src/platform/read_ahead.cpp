@@ -62,9 +62,9 @@ class PrefetchedSource : public ByteSource {
 
 }  // namespace
 
-ReadAhead::ReadAhead(const std::vector<fs::path>& paths, std::function<bool(const fs::path&)> wanted,
-                     std::vector<Region> regions, std::size_t depth, Prepare prepare,
-                     const std::vector<bool>* listed)
+ReadAhead::ReadAhead(const std::vector<fs::path>& paths,
+                     std::function<bool(const fs::path&)> wanted, std::vector<Region> regions,
+                     std::size_t depth, Prepare prepare, const std::vector<bool>* listed)
     : paths_(paths),
       wanted_(std::move(wanted)),
       regions_(std::move(regions)),
@@ -78,9 +78,7 @@ ReadAhead::ReadAhead(const std::vector<fs::path>& paths, std::function<bool(cons
 
 ReadAhead::~ReadAhead() {
   stop_.store(true);
-  {
-    std::lock_guard lock(mutex_);
-  }
+  { std::lock_guard lock(mutex_); }
   readerMoved_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
@@ -104,7 +102,8 @@ void ReadAhead::Fill(std::size_t index) {
     slot.source = std::make_unique<PrefetchedSource>(std::move(file), std::move(parts));
     // Bytes still on their way from the disk are waited for by the reader,
     // not here: these threads go on opening files and asking for more.
-    if (prepare_ && allInMemory) slot.prepared = prepare_(paths_[index], std::move(slot.source), slot.status);
+    if (prepare_ && allInMemory)
+      slot.prepared = prepare_(paths_[index], std::move(slot.source), slot.status);
   } catch (...) {
     // Out of memory, most likely: the reader opens this one itself.
     slot.source.reset();

@@ -45,8 +45,8 @@ class ReadAhead {
   // result for the reader: files in memory are then handled on all the
   // processors while the reader keeps their order. prepare must be safe to
   // run on several threads at once.
-  using Prepare = std::function<std::any(const std::filesystem::path&,
-                                         std::unique_ptr<ByteSource>, OpenStatus)>;
+  using Prepare = std::function<std::any(const std::filesystem::path&, std::unique_ptr<ByteSource>,
+                                         OpenStatus)>;
   //
   // listed, when given, tells for each path whether a folder listing showed
   // it as a regular file (OpenListedFileSource); it must outlive this object.

@@ -7,8 +7,8 @@
 #endif
 
 #include <string>
-#include <utility>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "spc_image.h"
