@@ -9,6 +9,7 @@
 #include "intake/open_driver.h"
 #include "intake/tab_import.h"
 #include "platform/path_text.h"
+#include "list_target.h"
 #include "sample_folder.h"
 #include "tags/row_texts.h"
 #include "tags/tag_list.h"
@@ -20,28 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kRows = 50000;
-
-class ListTarget : public OpenTarget {
- public:
-  explicit ListTarget(const CodePage& cp) : cp_(cp) {}
-  bool IsPathListed(const fs::path& path) override { return list.IsPathListed(PathToText(path)); }
-  void AddFileRow(const fs::path& path) override {
-    if (auto row = BuildRow(path, cp_)) list.Append(std::move(*row));
-  }
-  void AddFileRow(const fs::path& path, ByteSource& source) override {
-    list.Append(BuildRow(path, source, cp_));
-  }
-  void Expect(std::size_t paths) override { list.Reserve(paths); }
-  const CodePage* RowCodePage() const override { return &cp_; }
-  void AddRowTexts(const fs::path&, RowTexts texts) override { list.Append(std::move(texts)); }
-  void LoadPlaylist(const fs::path&) override {}
-  void LoadTabText(const fs::path&) override {}
-  TagList list;
-
- private:
-  const CodePage& cp_;
-};
-
 struct Loaded {
   std::unique_ptr<CodePage> cp = CodePage::System();
   TagList list;

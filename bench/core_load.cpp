@@ -15,6 +15,7 @@
 #include "intake/dir_scan.h"
 #include "intake/open_driver.h"
 #include "platform/path_text.h"
+#include "list_target.h"
 #include "sample_folder.h"
 #include "tags/byte_io.h"
 #include "tags/id666.h"
@@ -43,29 +44,6 @@ const Sample& Files() {
   }();
   return sample;
 }
-
-// Fills a tag list as the command-line tool does.
-class ListTarget : public OpenTarget {
- public:
-  explicit ListTarget(const CodePage& cp) : cp_(cp) {}
-  bool IsPathListed(const fs::path& path) override { return list.IsPathListed(PathToText(path)); }
-  void AddFileRow(const fs::path& path) override {
-    if (auto row = BuildRow(path, cp_)) list.Append(std::move(*row));
-  }
-  void AddFileRow(const fs::path& path, ByteSource& source) override {
-    list.Append(BuildRow(path, source, cp_));
-  }
-  void Expect(std::size_t paths) override { list.Reserve(paths); }
-  const CodePage* RowCodePage() const override { return &cp_; }
-  void AddRowTexts(const fs::path&, RowTexts texts) override { list.Append(std::move(texts)); }
-  void LoadPlaylist(const fs::path&) override {}
-  void LoadTabText(const fs::path&) override {}
-
-  TagList list;
-
- private:
-  const CodePage& cp_;
-};
 
 // CPU time of the whole process, every thread of it, in milliseconds.
 double ProcessCpuMs() {

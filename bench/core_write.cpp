@@ -16,6 +16,7 @@
 
 #include "intake/open_driver.h"
 #include "platform/path_text.h"
+#include "list_target.h"
 #include "sample_folder.h"
 #include "tags/id666.h"
 #include "tags/row_texts.h"
@@ -54,22 +55,6 @@ bool FloorRewrite(const fs::path& p, std::vector<std::uint8_t>& bytes, bool sync
   }
   return true;
 }
-
-// The rows as a folder load makes them.
-class ListTarget : public OpenTarget {
- public:
-  explicit ListTarget(const CodePage& cp) : cp_(cp) {}
-  bool IsPathListed(const fs::path& path) override { return list.IsPathListed(PathToText(path)); }
-  void AddFileRow(const fs::path& path) override {
-    if (auto row = BuildRow(path, cp_)) list.Append(std::move(*row));
-  }
-  void LoadPlaylist(const fs::path&) override {}
-  void LoadTabText(const fs::path&) override {}
-  TagList list;
-
- private:
-  const CodePage& cp_;
-};
 
 // Counters (ms for all 5,000 files, and ratios to the floor):
 //   floor_ms         the floor
