@@ -1,11 +1,11 @@
 #include "intake/dir_scan.h"
 
-#include "platform/folder_list.h"
-
 #include <algorithm>
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include "platform/folder_list.h"
 
 namespace quenda {
 
