@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "components/about_box.h"
 #include "components/url_link.h"
+#include "gui_support.h"
 #include "spc_image.h"
 #include "text/codepage.h"
 
@@ -51,26 +52,6 @@ struct LinkHarness {
   TURLLink link;
   QStringList opened;
 };
-
-// Runs then() once the modal window that command opens is up, then lets the
-// command finish. Closes any modal window left open so a failure cannot hang.
-void WithModal(const std::function<void()>& command, const std::function<void(QWidget*)>& then) {
-  bool handled = false;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    if (!handled) {
-      handled = true;
-      then(modal);
-    }
-    if (QApplication::activeModalWidget() == modal) modal->close();
-  });
-  poll.start();
-  command();
-  poll.stop();
-}
 
 }  // namespace
 
@@ -254,7 +235,7 @@ class AboutTest : public QObject {
     QString title;
     bool topWhileOpen = true;
     QPoint at;
-    WithModal([&] { window.S_About->trigger(); },
+    test::WithModal([&] { window.S_About->trigger(); },
               [&](QWidget* modal) {
                 seen = qobject_cast<TID6_ABOUT*>(modal);
                 if (!seen) return;

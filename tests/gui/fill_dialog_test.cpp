@@ -134,26 +134,6 @@ QStringList EnabledInputs(const TID6_FILL& d) {
   return names;
 }
 
-// Runs then() once the modal dialog that command opens is up, then lets the
-// command finish. Closes any modal window left open so a failure cannot hang.
-void WithModal(const std::function<void()>& command, const std::function<void(QWidget*)>& then) {
-  bool handled = false;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    if (!handled) {
-      handled = true;
-      then(modal);
-    }
-    if (QApplication::activeModalWidget() == modal) modal->close();
-  });
-  poll.start();
-  command();
-  poll.stop();
-}
-
 }  // namespace
 
 class FillDialogTest : public QObject {
@@ -520,7 +500,7 @@ class FillDialogTest : public QObject {
     Harness h(0);
     h.window->S_Top->setChecked(true);
     bool opened = false;
-    WithModal([&] { h.window->S_ID666FillClick(); }, [&](QWidget*) { opened = true; });
+    test::WithModal([&] { h.window->S_ID666FillClick(); }, [&](QWidget*) { opened = true; });
     QVERIFY(!opened);
     QVERIFY(h.window->S_Top->isChecked());
   }
@@ -536,7 +516,7 @@ class FillDialogTest : public QObject {
     QPointer<TID6_FILL> seen;
     bool topWhileOpen = true;
     QPoint at;
-    WithModal([&] { h.window->S_ID666Fill->trigger(); },
+    test::WithModal([&] { h.window->S_ID666Fill->trigger(); },
               [&](QWidget* modal) {
                 seen = qobject_cast<TID6_FILL*>(modal);
                 if (!seen) return;
@@ -559,7 +539,7 @@ class FillDialogTest : public QObject {
     for (int opening = 0; opening < 2; ++opening) {
       int mode = -1;
       QString text = QStringLiteral("unset");
-      WithModal([&] { h.window->S_ID666FillClick(); },
+      test::WithModal([&] { h.window->S_ID666FillClick(); },
                 [&](QWidget* modal) {
                   auto* d = qobject_cast<TID6_FILL*>(modal);
                   if (!d) return;

@@ -94,26 +94,6 @@ void SetBoxes(TID6_FRM& d, const QStringList& texts) {
   for (int i = 0; i < 5; ++i) boxes[i]->setText(texts[i]);
 }
 
-// Runs then() once the modal dialog that command opens is up, then lets the
-// command finish. Closes any modal window left open so a failure cannot hang.
-void WithModal(const std::function<void()>& command, const std::function<void(QWidget*)>& then) {
-  bool handled = false;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    if (!handled) {
-      handled = true;
-      then(modal);
-    }
-    if (QApplication::activeModalWidget() == modal) modal->close();
-  });
-  poll.start();
-  command();
-  poll.stop();
-}
-
 }  // namespace
 
 class FrmDialogTest : public QObject {
@@ -350,7 +330,7 @@ class FrmDialogTest : public QObject {
     h.AddRows(3);
     h.Focus(-1);
     bool opened = false;
-    WithModal([&] { h.window->findChild<QAction*>("S_SaveFRM")->trigger(); },
+    test::WithModal([&] { h.window->findChild<QAction*>("S_SaveFRM")->trigger(); },
               [&](QWidget*) { opened = true; });
     QVERIFY(!opened);
     QVERIFY(h.window->findChildren<TID6_FRM*>().isEmpty());
@@ -370,7 +350,7 @@ class FrmDialogTest : public QObject {
     QPoint place;
     QString game;
     bool modal = false;
-    WithModal([&] { h.window->S_SaveFRMClick(); },
+    test::WithModal([&] { h.window->S_SaveFRMClick(); },
               [&](QWidget* w) {
                 seen = qobject_cast<TID6_FRM*>(w);
                 if (!seen) return;

@@ -1,10 +1,14 @@
 // Shared pieces of the GUI tests.
 #pragma once
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QWidget>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "app/prompt.h"
@@ -46,6 +50,27 @@ class FakePrompt : public Prompt {
 inline QString PathQString(const std::filesystem::path& path) {
   const std::u16string text = PathToText(path);
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+// Runs then() once the modal window that command opens is up, then lets the
+// command finish. Closes any modal window left open so a failure cannot hang.
+inline void WithModal(const std::function<void()>& command,
+                      const std::function<void(QWidget*)>& then) {
+  bool handled = false;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    if (!handled) {
+      handled = true;
+      then(modal);
+    }
+    if (QApplication::activeModalWidget() == modal) modal->close();
+  });
+  poll.start();
+  command();
+  poll.stop();
 }
 
 }  // namespace quenda::test
