@@ -17,7 +17,6 @@
 #include "platform/path_text.h"
 #include "list_target.h"
 #include "sample_folder.h"
-#include "tags/byte_io.h"
 #include "tags/id666.h"
 #include "tags/row_texts.h"
 #include "tags/tag_list.h"

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "spc_image.h"
-#include "tags/byte_io.h"
+#include "io/byte_source.h"
+#include "io/file_ops.h"
 #include "tags/id666.h"
 #include "tags/row_texts.h"
 #include "text/codepage.h"

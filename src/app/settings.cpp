@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "platform/path_text.h"
-#include "tags/byte_io.h"
+#include "io/file_ops.h"
 #include "text/ini_file.h"
 
 namespace quenda {

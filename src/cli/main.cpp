@@ -15,7 +15,7 @@
 #include "intake/playlist_import.h"
 #include "intake/tab_import.h"
 #include "platform/path_text.h"
-#include "tags/byte_io.h"
+#include "io/byte_source.h"
 #include "tags/row_texts.h"
 #include "tags/tag_list.h"
 #include "tags/write_back.h"

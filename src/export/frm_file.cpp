@@ -3,7 +3,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "export/safe_save.h"
+#include "io/safe_replace.h"
 
 namespace quenda {
 

@@ -2,32 +2,14 @@
 
 #include <vector>
 
-#include "export/safe_save.h"
+#include "io/safe_replace.h"
 #include "platform/path_text.h"
-
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-#endif
 
 namespace quenda {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Whether two drive or folder names name the same thing on this system.
-bool SameName(const fs::path& a, const fs::path& b) {
-#ifdef _WIN32
-  const std::wstring& x = a.native();
-  const std::wstring& y = b.native();
-  return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(),
-                              static_cast<int>(y.size()), TRUE) == CSTR_EQUAL;
-#else
-  return a.native() == b.native();
-#endif
-}
 
 // The folder names below the root, without the empty name a trailing
 // separator leaves or the "." of a folder given as ".".
@@ -51,14 +33,14 @@ void AppendUtf16Le(std::string& out, std::u16string_view text) {
 std::u16string PlaylistLine(const fs::path& file, const fs::path& folder) {
   const fs::path f = file.lexically_normal();
   const fs::path p = folder.lexically_normal();
-  if (!SameName(f.root_name(), p.root_name()) || f.root_directory() != p.root_directory())
+  if (!SameNameHere(f.root_name(), p.root_name()) || f.root_directory() != p.root_directory())
     return PathToText(file);
 
   const std::vector<fs::path> listFolders = Folders(p);
   const std::vector<fs::path> fileFolders = Folders(f.parent_path());
   std::size_t common = 0;
   while (common < listFolders.size() && common < fileFolders.size() &&
-         SameName(listFolders[common], fileFolders[common]))
+         SameNameHere(listFolders[common], fileFolders[common]))
     ++common;
 
   constexpr char16_t kSeparator = fs::path::preferred_separator;

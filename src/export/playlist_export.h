@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tags/byte_io.h"
+#include "io/file_ops.h"
 #include "tags/tag_list.h"
 
 namespace quenda {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "export/safe_save.h"
+#include "io/safe_replace.h"
 
 namespace quenda {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tags/byte_io.h"
+#include "io/file_ops.h"
 #include "tags/tag_list.h"
 #include "text/codepage.h"
 

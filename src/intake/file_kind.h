@@ -5,7 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "tags/byte_io.h"
+#include "io/byte_source.h"
+#include "io/file_ops.h"
 
 namespace quenda {
 

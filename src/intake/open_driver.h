@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "tags/byte_io.h"
+#include "io/byte_source.h"
 #include "tags/columns.h"
 #include "text/codepage.h"
 

@@ -7,34 +7,13 @@
 #include <stdexcept>
 
 #include "intake/file_kind.h"
+#include "io/byte_source.h"
 #include "platform/path_text.h"
-#include "tags/byte_io.h"
 #include "text/utf.h"
 
 namespace quenda {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The path a line names before it is resolved; nullopt when it cannot name
-// a file here.
-std::optional<fs::path> LinePath(std::u16string_view line) {
-#ifdef _WIN32
-  return TextToPath(line);
-#else
-  const bool drive = line.size() >= 2 && line[1] == u':' &&
-                     ((line[0] >= u'A' && line[0] <= u'Z') || (line[0] >= u'a' && line[0] <= u'z'));
-  if (drive || line.starts_with(u"\\\\")) return std::nullopt;
-  std::u16string text(line);
-  for (char16_t& c : text) {
-    if (c == u'\\') c = u'/';
-  }
-  return TextToPath(text);
-#endif
-}
-
-}  // namespace
 
 std::vector<std::u16string> PlaylistLines(std::string_view fileBytes) {
   std::size_t at = fileBytes.starts_with("\xFF\xFE") ? 2 : 0;
@@ -76,7 +55,7 @@ void LoadPlaylist(const fs::path& listFile, OpenTarget& target) {
   const fs::path folder = absolute.parent_path();
 
   for (const std::u16string& line : PlaylistLines(bytes)) {
-    const std::optional<fs::path> named = LinePath(line);
+    const std::optional<fs::path> named = PathFromWindowsText(line);
     if (!named) continue;
     const fs::path full = (folder / *named).lexically_normal();
     // The file stays open from its classing to its row: it is opened once.

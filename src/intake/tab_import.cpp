@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/path_text.h"
-#include "tags/byte_io.h"
+#include "io/byte_source.h"
 #include "text/parse.h"
 #include "text/utf.h"
 

@@ -21,7 +21,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "tags/byte_io.h"
+#include "io/byte_source.h"
+#include "io/file_ops.h"
 
 namespace quenda {
 

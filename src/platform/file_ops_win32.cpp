@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "tags/byte_io.h"
+#include "io/byte_source.h"
+#include "io/file_ops.h"
 
 namespace quenda {
 

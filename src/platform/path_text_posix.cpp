@@ -133,4 +133,19 @@ std::u16string FileNameText(const fs::path& path) {
                                                 : std::string_view(native).substr(slash + 1));
 }
 
+bool SameNameHere(const fs::path& a, const fs::path& b) {
+  return a.native() == b.native();
+}
+
+std::optional<fs::path> PathFromWindowsText(std::u16string_view text) {
+  const bool drive = text.size() >= 2 && text[1] == u':' &&
+                     ((text[0] >= u'A' && text[0] <= u'Z') || (text[0] >= u'a' && text[0] <= u'z'));
+  if (drive || text.starts_with(u"\\\\")) return std::nullopt;
+  std::u16string path(text);
+  for (char16_t& c : path) {
+    if (c == u'\\') c = u'/';
+  }
+  return TextToPath(path);
+}
+
 }  // namespace quenda

@@ -1,5 +1,9 @@
 #include "platform/path_text.h"
 
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
 namespace quenda {
 
 namespace fs = std::filesystem;
@@ -22,6 +26,17 @@ std::u16string FileNameText(const fs::path& path) {
   const std::size_t delimiter = native.find_last_of(L"\\/");
   const std::size_t start = delimiter == std::wstring::npos ? 0 : delimiter + 1;
   return std::u16string(native.begin() + static_cast<std::ptrdiff_t>(start), native.end());
+}
+
+bool SameNameHere(const fs::path& a, const fs::path& b) {
+  const std::wstring& x = a.native();
+  const std::wstring& y = b.native();
+  return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(),
+                              static_cast<int>(y.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::optional<fs::path> PathFromWindowsText(std::u16string_view text) {
+  return TextToPath(text);
 }
 
 }  // namespace quenda

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "tags/byte_io.h"
+#include "io/byte_source.h"
 
 namespace quenda {
 

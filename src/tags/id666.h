@@ -8,7 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "tags/byte_io.h"
+#include "io/byte_source.h"
+#include "io/file_ops.h"
+#include "io/mem_file.h"
 
 namespace quenda {
 
@@ -29,29 +31,6 @@ inline constexpr int kTypeNameCount = 12;
 // Entries 0 to 8 are emulator names; 9 + tag format is the tag-format name.
 inline constexpr int kEmulatorNameCount = 9;
 inline constexpr int kTagFormatNameBase = 9;
-
-// A growable in-memory file with a position, so the writer's steps can seek
-// and write the way they would on a stream.
-class MemFile {
- public:
-  explicit MemFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
-
-  void Seek(std::size_t pos) { pos_ = pos; }
-  void Skip(std::size_t n) { pos_ += n; }
-  std::size_t Tell() const { return pos_; }
-  // Writes at the position, growing the file (zero-filled) as needed.
-  void Write(const void* data, std::size_t n);
-  void WriteByte(std::uint8_t b) { Write(&b, 1); }
-  void WriteZeros(std::size_t n);
-  void WriteLE(std::uint32_t value, std::size_t width);
-
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-  std::vector<std::uint8_t> Release() { return std::move(bytes_); }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  std::size_t pos_ = 0;
-};
 
 class cID666 {
  public:

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/safe_replace.h"
 #include "tags/id666.h"
 
 namespace quenda {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "io/safe_replace.h"
 #include "platform/path_text.h"
 #include "text/parse.h"
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "tags/byte_io.h"
+#include "io/file_ops.h"
 #include "tags/columns.h"
 #include "tags/id666.h"
 #include "text/codepage.h"

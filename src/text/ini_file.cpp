@@ -1,6 +1,7 @@
 #include "text/ini_file.h"
 
-#include "tags/byte_io.h"
+#include "io/byte_source.h"
+#include "io/file_ops.h"
 
 namespace quenda {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "spc_image.h"
-#include "tags/byte_io.h"
+#include "io/file_ops.h"
 
 namespace quenda {
 namespace {

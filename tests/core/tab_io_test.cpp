@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "export/safe_save.h"
+#include "io/safe_replace.h"
 #include "export/tab_export.h"
 #include "intake/tab_import.h"
 #include "spc_image.h"

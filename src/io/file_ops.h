@@ -1,57 +1,13 @@
-// Byte sources for reading and the file operations behind a safe rewrite, as
-// interfaces so that tests and fuzzers can run in memory or inject faults.
+// The file operations behind a safe rewrite, as an interface so that tests
+// can inject faults at every step.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace quenda {
-
-// Random-access reading. Bytes past the end simply are not delivered.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Reads up to out.size() bytes at offset; returns how many were read.
-  virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
-  // Reads like ReadAt when the bytes are in memory already (in the system's
-  // file cache), returning how many; when they would have to come from the
-  // disk, asks the system to fetch them and returns nullopt without waiting.
-  // By default nothing is known to be in memory.
-  virtual std::optional<std::size_t> ReadCachedAt(std::uint64_t offset,
-                                                  std::span<std::uint8_t> out) {
-    (void)offset;
-    (void)out;
-    return std::nullopt;
-  }
-};
-
-class MemorySource : public ByteSource {
- public:
-  explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
-
- private:
-  std::span<const std::uint8_t> bytes_;
-};
-
-// What OpenFileSource found at a path.
-enum class OpenStatus { Opened, Folder, NotRegular, Failed };
-
-// Opens a regular file for reading in binary mode; nullptr when it cannot be
-// opened or is no regular file (a folder, a FIFO, a device: those are never
-// read, so nothing blocks). The file is closed when the source is destroyed.
-std::unique_ptr<ByteSource> OpenFileSource(const std::filesystem::path& path,
-                                           OpenStatus* status = nullptr);
-// The same for a path a folder listing has just reported as a regular file
-// (not a link): the look at the path before opening it is left out, as the
-// listing took it a moment ago. Once open, the file is checked as always.
-std::unique_ptr<ByteSource> OpenListedFileSource(const std::filesystem::path& path,
-                                                 OpenStatus* status = nullptr);
 
 // A temporary file being filled before it replaces its target.
 class TempFile {
@@ -105,9 +61,6 @@ class FileOps {
   virtual bool Remove(const std::filesystem::path& path) = 0;
 };
 
-// The whole of a regular file; false when it cannot be opened.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& out);
-
 // The real file system. Before it makes a temporary file in a folder, it
 // removes the temporary files there that a rewrite left when its process
 // died (killed, or the machine went down): those whose process is gone. A
@@ -122,27 +75,5 @@ FileOps& SystemFileOps();
 // by CreateTempBeside of SystemFileOps. Such a file holds a rewrite that was
 // never finished or is still under way; it is no file of the user's.
 bool IsRewriteTempName(const std::filesystem::path& fileName);
-
-// Replaces the file at target (already resolved) with bytes: temporary file
-// beside it, flushed, given the original's permission bits, renamed over it.
-// On failure the target is untouched and the temporary file removed.
-bool ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
-                 FileOps& ops);
-
-// One file of ReplaceFiles: the target (already resolved) and its new bytes;
-// replaced tells afterwards whether it was.
-struct Replacement {
-  std::filesystem::path target;
-  std::vector<std::uint8_t> bytes;
-  bool replaced = false;
-};
-
-// Replaces each file as ReplaceFile does, with the same result for each, but
-// as a group: every temporary file is written and flushed before the first
-// rename, and each folder is made durable once at the end. Flushing file
-// after file waits for the disk each time; a group shares the waits. Every
-// file is entirely old or entirely new at every instant. The targets must
-// be distinct.
-void ReplaceFiles(std::span<Replacement> group, FileOps& ops);
 
 }  // namespace quenda
