@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tags/id666.h"
+#include "tags/xid6_items.h"
 #include "text/parse.h"
 
 namespace quenda {
@@ -38,14 +39,47 @@ std::int32_t ReadDigits(const std::uint8_t* field, std::size_t width) {
   return value;
 }
 
-struct ItemSpec {
-  std::uint8_t id;
-  enum Shape { Text, Date, Byte, Track, Word, Int } shape;
-  // For Text items the target buffer and its length field.
-  char* text;
-  std::size_t textSize;
-  std::int32_t* field;
-};
+// The bytes an item takes after its type byte; a text's by its count as
+// stored, before the cap.
+std::size_t ItemLength(const xid6::Item& item, const std::uint8_t* at) {
+  if (item.shape == xid6::Shape::Text) return 2 + static_cast<std::size_t>(cID666::GetLE16(at, 0));
+  return xid6::IsInline(item) ? item.size : 2 + item.size;
+}
+
+// Fills the item's fields from its bytes after the type byte; returns how far
+// the parse moves on, which for a text is its count capped at 255.
+std::size_t ReadItem(const xid6::Item& item, const std::uint8_t* at, cID666& rec) {
+  std::int32_t& first = rec.*item.fields[0];
+  if (item.shape == xid6::Shape::Text) {
+    const std::size_t count = std::min<std::uint32_t>(cID666::GetLE16(at, 0), 255);
+    const std::span<char> dest = item.chars.in(rec);
+    first = static_cast<std::int32_t>(count);
+    std::memcpy(dest.data(), at + 2, count);
+    std::fill(dest.begin() + static_cast<std::ptrdiff_t>(count), dest.end(), 0);
+    return 2 + count;
+  }
+  const std::uint8_t* bytes = xid6::IsInline(item) ? at : at + 2;
+  std::uint32_t v = 0;
+  for (std::size_t i = item.size; i-- > 0;) v = v << 8 | bytes[i];
+  switch (item.shape) {
+    case xid6::Shape::Date:
+      first = static_cast<std::int32_t>(v >> 16);
+      rec.*item.fields[1] = static_cast<std::int32_t>((v >> 8) & 0xFF);
+      rec.*item.fields[2] = static_cast<std::int32_t>(v & 0xFF);
+      break;
+    case xid6::Shape::Track: {
+      const std::span<char> suffix = item.chars.in(rec);
+      suffix[0] = static_cast<char>(v & 0xFF);
+      std::fill(suffix.begin() + 1, suffix.end(), 0);
+      first = static_cast<std::int32_t>(v >> 8);
+      break;
+    }
+    default:  // 32-bit values go into the signed field as they stand
+      first = static_cast<std::int32_t>(v);
+      break;
+  }
+  return ItemLength(item, at);
+}
 
 }  // namespace
 
@@ -135,84 +169,20 @@ bool cID666::ReadXID6(ByteSource& source) {
   const std::size_t inWindow = std::min(e, got > p ? got - p : 0);
   std::copy_n(window + p, inWindow, chunk.begin());
   if (inWindow < e && got == kChunkSearchSize) {
-    source.ReadAt(kImageSize + p + inWindow, std::span<std::uint8_t>(chunk.data() + inWindow, e - inWindow));
+    source.ReadAt(kImageSize + p + inWindow,
+                  std::span<std::uint8_t>(chunk.data() + inWindow, e - inWindow));
   }
   const std::uint8_t* b = chunk.data();
-
-  auto readText = [&](std::size_t& q, char* dest, std::size_t destSize, std::int32_t& len) {
-    const std::size_t count = std::min<std::uint32_t>(GetLE16(b, q), 255);
-    q += 2;
-    len = static_cast<std::int32_t>(count);
-    std::memcpy(dest, b + q, count);
-    std::memset(dest + count, 0, destSize - count);
-    q += count;
-  };
 
   std::size_t q = 8;
   while (q < e) {
     const std::uint8_t id = b[q++];
     if (id == 0) continue;  // padding
     ++q;                    // type byte; the ID alone decides the item's shape
-    std::size_t need;
-    switch (id) {
-      case 0x01: case 0x02: case 0x03: case 0x04: case 0x07: case 0x10: case 0x13:
-        need = 2 + static_cast<std::size_t>(GetLE16(b, q));
-        break;
-      case 0x05: case 0x30: case 0x31: case 0x32: case 0x33: case 0x36:
-        need = 6;
-        break;
-      case 0x06: case 0x11: case 0x34: case 0x35:
-        need = 1;
-        break;
-      case 0x12: case 0x14:
-        need = 2;
-        break;
-      default:
-        return true;  // unknown ID: what was read so far stands
-    }
-    if (q + need > e) return true;
-
-    switch (id) {
-      case 0x01: readText(q, xid6_songtitle, sizeof xid6_songtitle, xid6_songtitle_len); break;
-      case 0x02: readText(q, xid6_gametitle, sizeof xid6_gametitle, xid6_gametitle_len); break;
-      case 0x03: readText(q, xid6_artist, sizeof xid6_artist, xid6_artist_len); break;
-      case 0x04: readText(q, xid6_dumper, sizeof xid6_dumper, xid6_dumper_len); break;
-      case 0x07: readText(q, xid6_comment, sizeof xid6_comment, xid6_comment_len); break;
-      case 0x10: readText(q, xid6_osttitle, sizeof xid6_osttitle, xid6_osttitle_len); break;
-      case 0x13: readText(q, xid6_publisher, sizeof xid6_publisher, xid6_publisher_len); break;
-      case 0x05: {
-        const std::uint32_t v = GetLE32(b, q + 2);
-        xid6_dumpdate_y = static_cast<std::int32_t>(v >> 16);
-        xid6_dumpdate_m = static_cast<std::int32_t>((v >> 8) & 0xFF);
-        xid6_dumpdate_d = static_cast<std::int32_t>(v & 0xFF);
-        q += 6;
-        break;
-      }
-      case 0x06: xid6_emulator = b[q++]; break;
-      case 0x11: xid6_ostdisc = b[q++]; break;
-      case 0x34: xid6_channeldis = b[q++]; break;
-      case 0x35: xid6_loopcount = b[q++]; break;
-      case 0x12:
-        xid6_osttrack_opt[0] = static_cast<char>(b[q]);
-        xid6_osttrack_opt[1] = 0;
-        xid6_osttrack = b[q + 1];
-        q += 2;
-        break;
-      case 0x14:
-        xid6_copyrightyear = static_cast<std::int32_t>(GetLE16(b, q));
-        q += 2;
-        break;
-      default: {  // the 32-bit items; stored into the signed field as they stand
-        const auto v = static_cast<std::int32_t>(GetLE32(b, q + 2));
-        q += 6;
-        if (id == 0x30) xid6_introduction_len = v;
-        else if (id == 0x31) xid6_loop_len = v;
-        else if (id == 0x32) xid6_end_len = v;
-        else if (id == 0x33) xid6_fade_len = v;
-        else xid6_amp = v;
-        break;
-      }
-    }
+    const xid6::Item* item = xid6::Find(id);
+    if (item == nullptr) return true;  // unknown ID: what was read so far stands
+    if (q + ItemLength(*item, b + q) > e) return true;
+    q += ReadItem(*item, b + q, *this);
     // Realign to four bytes over zero bytes only, never at or past the end.
     for (std::size_t skip = 4 - q % 4; q % 4 != 0 && skip > 0 && q < e && b[q] == 0; --skip) ++q;
   }

@@ -7,6 +7,7 @@
 
 #include "io/safe_replace.h"
 #include "tags/id666.h"
+#include "tags/xid6_items.h"
 
 namespace quenda {
 
@@ -31,6 +32,33 @@ void WriteDecimal(MemFile& file, std::int32_t value, std::size_t width) {
 // the terminator and must not exceed 256.
 std::uint32_t ClampedLength(std::int32_t len) {
   return static_cast<std::uint32_t>(std::min<std::int32_t>(len, 255));
+}
+
+// Whether the writer stores an item, judged on its first field.
+bool Stored(const xid6::Item& item, std::int32_t first) {
+  return item.writeIf == xid6::WriteIf::Positive ? first > 0 : first >= 0;
+}
+
+// The number a value item stores.
+std::int32_t StoredValue(const xid6::Item& item, const cID666& rec) {
+  const std::int32_t first = rec.*item.fields[0];
+  switch (item.shape) {
+    case xid6::Shape::Date: {
+      const auto packed = static_cast<std::uint32_t>(first) * 65536u +
+                          static_cast<std::uint32_t>(rec.*item.fields[1]) * 256u +
+                          static_cast<std::uint32_t>(rec.*item.fields[2]);
+      return static_cast<std::int32_t>(packed);
+    }
+    case xid6::Shape::Track: {
+      // The suffix is a byte of its own: a suffix from 0x80 up must not borrow
+      // from the track number.
+      const auto suffix = static_cast<std::uint8_t>(item.chars.of(rec)[0]);
+      const std::uint32_t value = static_cast<std::uint32_t>(first) * 256u + suffix;
+      return static_cast<std::int32_t>(value & 0xFFFF);
+    }
+    default:
+      return first;
+  }
 }
 
 }  // namespace
@@ -71,10 +99,14 @@ void cID666::WriteID666(MemFile& file) const {
                     id666_dumpdate_y);
       WritePrinted(file, text, 11);
     }
-    if (id666_songtime < 0) file.Skip(3);
-    else WriteDecimal(file, id666_songtime, 3);
-    if (id666_fadelength < 0) file.Skip(5);
-    else WriteDecimal(file, id666_fadelength, 5);
+    if (id666_songtime < 0)
+      file.Skip(3);
+    else
+      WriteDecimal(file, id666_songtime, 3);
+    if (id666_fadelength < 0)
+      file.Skip(5);
+    else
+      WriteDecimal(file, id666_fadelength, 5);
     file.Write(id666_artist, 32);
     file.WriteByte(0);
     file.WriteByte(static_cast<std::uint8_t>(static_cast<std::uint32_t>(id666_emulator) + 0x30u));
@@ -88,11 +120,15 @@ void cID666::WriteID666(MemFile& file) const {
       file.WriteLE(static_cast<std::uint32_t>(id666_dumpdate_y), 2);
     }
     file.WriteZeros(7);
-    if (id666_songtime < 0) file.Skip(2);
-    else file.WriteLE(static_cast<std::uint32_t>(id666_songtime), 2);
+    if (id666_songtime < 0)
+      file.Skip(2);
+    else
+      file.WriteLE(static_cast<std::uint32_t>(id666_songtime), 2);
     file.WriteZeros(1);
-    if (id666_fadelength < 0) file.Skip(3);
-    else file.WriteLE(static_cast<std::uint32_t>(id666_fadelength), 3);
+    if (id666_fadelength < 0)
+      file.Skip(3);
+    else
+      file.WriteLE(static_cast<std::uint32_t>(id666_fadelength), 3);
     file.WriteZeros(1);
     file.Write(id666_artist, 32);
     file.WriteByte(0);
@@ -144,39 +180,16 @@ void cID666::WriteXID6(MemFile& file) const {
   file.WriteZeros(4);
   std::uint32_t total = 0;
 
-  auto text = [&](std::uint8_t id, const char* buf, std::int32_t len) {
-    if (len > 0) WriteXID6Text(file, id, buf, ClampedLength(len) + 1, total);
-  };
-  text(0x01, xid6_songtitle, xid6_songtitle_len);
-  text(0x02, xid6_gametitle, xid6_gametitle_len);
-  text(0x03, xid6_artist, xid6_artist_len);
-  text(0x04, xid6_dumper, xid6_dumper_len);
-  if (xid6_dumpdate_y > 0) {
-    const auto packed = static_cast<std::uint32_t>(xid6_dumpdate_y) * 65536u +
-                        static_cast<std::uint32_t>(xid6_dumpdate_m) * 256u +
-                        static_cast<std::uint32_t>(xid6_dumpdate_d);
-    WriteXID6Integer(file, 0x05, static_cast<std::int32_t>(packed), 4, total);
+  for (const xid6::Item& item : xid6::kItems) {
+    const std::int32_t first = this->*item.fields[0];
+    if (!Stored(item, first)) continue;
+    if (item.shape == xid6::Shape::Text)
+      WriteXID6Text(file, item.id, item.chars.of(*this).data(), ClampedLength(first) + 1, total);
+    else if (xid6::IsInline(item))
+      WriteXID6Data(file, item.id, StoredValue(item, *this), item.size, total);
+    else
+      WriteXID6Integer(file, item.id, StoredValue(item, *this), item.size, total);
   }
-  if (xid6_emulator >= 0) WriteXID6Data(file, 0x06, xid6_emulator, 1, total);
-  text(0x07, xid6_comment, xid6_comment_len);
-  text(0x10, xid6_osttitle, xid6_osttitle_len);
-  if (xid6_ostdisc > 0) WriteXID6Data(file, 0x11, xid6_ostdisc, 1, total);
-  if (xid6_osttrack > 0) {
-    // The suffix is a byte of its own: a suffix from 0x80 up must not borrow
-    // from the track number.
-    const auto suffix = static_cast<std::uint8_t>(xid6_osttrack_opt[0]);
-    const std::uint32_t value = static_cast<std::uint32_t>(xid6_osttrack) * 256u + suffix;
-    WriteXID6Data(file, 0x12, static_cast<std::int32_t>(value & 0xFFFF), 2, total);
-  }
-  text(0x13, xid6_publisher, xid6_publisher_len);
-  if (xid6_copyrightyear > 0) WriteXID6Data(file, 0x14, xid6_copyrightyear, 2, total);
-  if (xid6_introduction_len > 0) WriteXID6Integer(file, 0x30, xid6_introduction_len, 4, total);
-  if (xid6_loop_len > 0) WriteXID6Integer(file, 0x31, xid6_loop_len, 4, total);
-  if (xid6_end_len > 0) WriteXID6Integer(file, 0x32, xid6_end_len, 4, total);
-  if (xid6_fade_len >= 0) WriteXID6Integer(file, 0x33, xid6_fade_len, 4, total);
-  if (xid6_channeldis >= 0) WriteXID6Data(file, 0x34, xid6_channeldis, 1, total);
-  if (xid6_loopcount > 0) WriteXID6Data(file, 0x35, xid6_loopcount, 1, total);
-  if (xid6_amp > 0) WriteXID6Integer(file, 0x36, xid6_amp, 4, total);
 
   file.Seek(kImageSize + 4);
   file.WriteLE(total, 4);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "spc_image.h"
 #include "tags/id666.h"
+#include "tags/xid6_items.h"
 
 namespace quenda {
 namespace {
@@ -36,7 +40,9 @@ void Put(Bytes& b, std::size_t at, std::initializer_list<std::uint8_t> bytes) {
   std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-Bytes Build(const cID666& rec, const Bytes& original) { return rec.BuildFile(original); }
+Bytes Build(const cID666& rec, const Bytes& original) {
+  return rec.BuildFile(original);
+}
 
 cID666 Reread(const Bytes& bytes) {
   cID666 rec;
@@ -45,7 +51,9 @@ cID666 Reread(const Bytes& bytes) {
   return rec;
 }
 
-void SetText(char* dest, const char* text) { std::strcpy(dest, text); }
+void SetText(char* dest, const char* text) {
+  std::strcpy(dest, text);
+}
 
 cID666 FullId666(int format) {
   cID666 rec;
@@ -108,7 +116,11 @@ TEST(TagWriter, TextLayoutNumbers) {
     std::uint8_t at_d2;
   } cases[] = {
       {"short song time", 5, 10000, 0, {'5', 0, 0, '1', '0', '0', '0', '0'}, '0'},
-      {"long song time keeps 3 digits", 1234, 123456, 8, {'1', '2', '3', '1', '2', '3', '4', '5'},
+      {"long song time keeps 3 digits",
+       1234,
+       123456,
+       8,
+       {'1', '2', '3', '1', '2', '3', '4', '5'},
        '8'},
       {"absent values stay zero", -1, -1, -1, {0, 0, 0, 0, 0, 0, 0, 0}, 0x2F},
       {"zero is a value", 0, 0, 1, {'0', 0, 0, '0', 0, 0, 0, 0}, '1'},
@@ -172,8 +184,10 @@ TEST(TagWriter, ImageIsKeptAndTailDropped) {
   struct Case {
     const char* label;
     std::size_t size;
-  } cases[] = {{"longer file with old data", 70000}, {"exactly the image", kTail},
-               {"shorter file", 60000}, {"tiny file", 20}};
+  } cases[] = {{"longer file with old data", 70000},
+               {"exactly the image", kTail},
+               {"shorter file", 60000},
+               {"tiny file", 20}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     SpcImage original;
@@ -202,7 +216,9 @@ Bytes Chunk(std::initializer_list<Bytes> items) {
   return out;
 }
 
-Bytes TailOf(const Bytes& file) { return Bytes(file.begin() + kTail, file.end()); }
+Bytes TailOf(const Bytes& file) {
+  return Bytes(file.begin() + kTail, file.end());
+}
 
 TEST(Xid6Writer, TextItems) {
   cID666 rec;
@@ -315,6 +331,99 @@ TEST(Xid6Writer, LongestTextAndOverlongLength) {
   // record's buffer is read.
   rec.xid6_comment_len = 100000;
   EXPECT_EQ(TailOf(Build(rec, SpcImage().bytes)), out);
+}
+
+// Values at the edges of what each shape holds, for an item's fields in
+// order; a text's first field is its length, a track's suffix comes second.
+struct Sample {
+  xid6::Shape shape;
+  std::int32_t first = 0, second = 0, third = 0;
+};
+
+void SetItem(cID666& rec, const xid6::Item& item, const Sample& s) {
+  rec.*item.fields[0] = s.first;
+  if (item.fields[1] != nullptr) rec.*item.fields[1] = s.second;
+  if (item.fields[2] != nullptr) rec.*item.fields[2] = s.third;
+  if (item.shape == xid6::Shape::Text) {
+    const std::span<char> text = item.chars.in(rec);
+    for (std::int32_t i = 0; i < s.first; ++i)
+      text[static_cast<std::size_t>(i)] = static_cast<char>('A' + i % 26);
+  } else if (item.shape == xid6::Shape::Track) {
+    item.chars.in(rec)[0] = static_cast<char>(s.second);
+  }
+}
+
+// Compares every field the items fill.
+void ExpectSameItems(const cID666& got, const cID666& want) {
+  for (const xid6::Item& item : xid6::kItems) {
+    SCOPED_TRACE(static_cast<int>(item.id));
+    for (xid6::Field field : item.fields) {
+      if (field == nullptr) continue;
+      EXPECT_EQ(got.*field, want.*field);
+    }
+    if (item.chars.size != 0) {
+      const std::span<const char> a = item.chars.of(got), b = item.chars.of(want);
+      EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
+    }
+  }
+}
+
+Bytes WithChunkSize(Bytes file, std::uint32_t size) {
+  for (int i = 0; i < 4; ++i) file[kTail + 4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+  return file;
+}
+
+// Each item the writer stores alone comes back from the reader with the same
+// value; one below its threshold it is not stored. A chunk that ends one byte
+// inside the item reads nothing of it.
+TEST(Xid6Items, WriterAndReaderAgree) {
+  using xid6::Shape;
+  const Sample samples[] = {
+      {Shape::Text, 254},         {Shape::Text, 255},
+      {Shape::Date, 2019, 5, 11}, {Shape::Date, 0xFFFF, 255, 255},
+      {Shape::Byte, 255},         {Shape::Track, 3, 'a'},
+      {Shape::Track, 255, 0xB1},  {Shape::Word, 0xFFFF},
+      {Shape::Int, 0x7FFFFFFF},
+  };
+  const cID666 cleared;
+  for (const xid6::Item& item : xid6::kItems) {
+    SCOPED_TRACE(static_cast<int>(item.id));
+    const std::int32_t threshold = item.writeIf == xid6::WriteIf::Positive ? 1 : 0;
+    std::vector<Sample> cases = {{item.shape, threshold}};
+    for (const Sample& s : samples)
+      if (s.shape == item.shape) cases.push_back(s);
+    for (const Sample& s : cases) {
+      SCOPED_TRACE(s.first);
+      cID666 rec;
+      rec.xid6_exists = true;
+      SetItem(rec, item, s);
+      const Bytes file = Build(rec, SpcImage().bytes);
+      const Bytes tail = TailOf(file);
+      ASSERT_GT(tail.size(), 8u);
+      EXPECT_EQ(tail[8], item.id);
+
+      // The reader's text length counts the stored terminator, within its cap.
+      cID666 want = rec;
+      if (item.shape == Shape::Text) want.*item.fields[0] = std::min(s.first + 1, 255);
+      ExpectSameItems(Reread(file), want);
+
+      std::size_t length = 2 + item.size;  // ID, type, then the inline value...
+      if (item.shape == Shape::Text)
+        length = 4 + cID666::GetLE16(tail.data(), 10);  // ...or a count and the text
+      else if (!xid6::IsInline(item))
+        length = 4 + item.size;  // ...or a size field and the value
+      const auto size = static_cast<std::uint32_t>(length);
+      ExpectSameItems(Reread(WithChunkSize(file, size)), want);
+      const cID666 cut = Reread(WithChunkSize(file, size - 1));
+      EXPECT_TRUE(cut.xid6_exists);
+      ExpectSameItems(cut, cleared);
+    }
+
+    cID666 rec;
+    rec.xid6_exists = true;
+    SetItem(rec, item, {item.shape, threshold - 1});
+    EXPECT_EQ(TailOf(Build(rec, SpcImage().bytes)), Chunk({}));
+  }
 }
 
 TEST(TagRoundTrip, ReadWriteRead) {
