@@ -6,10 +6,9 @@
 
 #include "export/playlist_export.h"
 #include "export/tab_export.h"
-#include "intake/open_driver.h"
+#include "intake/list_loader.h"
 #include "intake/tab_import.h"
 #include "platform/path_text.h"
-#include "list_target.h"
 #include "sample_folder.h"
 #include "tags/row_texts.h"
 #include "tags/tag_list.h"
@@ -30,9 +29,7 @@ struct Loaded {
 const Loaded& Rows() {
   static const Loaded* loaded = [] {
     auto* l = new Loaded;
-    ListTarget target(*l->cp);
-    OpenPath(SampleFolder(kRows), target);
-    l->list = std::move(target.list);
+    ListLoader(l->list, *l->cp).Load(SampleFolder(kRows));
     return l;
   }();
   return *loaded;

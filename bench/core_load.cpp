@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "intake/dir_scan.h"
-#include "intake/open_driver.h"
+#include "intake/list_loader.h"
 #include "platform/path_text.h"
-#include "list_target.h"
 #include "sample_folder.h"
 #include "tags/id666.h"
 #include "tags/row_texts.h"
@@ -138,16 +137,16 @@ void BM_LoadDriver(benchmark::State& state) {
   for (auto _ : state) {
     cache.BeforeIteration();
     cpu.Start();
-    ListTarget target(*cp);
-    OpenPath(s.folder, target);
+    TagList list;
+    ListLoader(list, *cp).Load(s.folder);
     cpu.Stop();
-    if (target.list.size() != static_cast<std::size_t>(kFiles)) {
+    if (list.size() != static_cast<std::size_t>(kFiles)) {
       state.SkipWithError("not every file was loaded");
       return;
     }
     state.PauseTiming();
     {
-      TagList gone = std::move(target.list);  // freed outside the timing
+      TagList gone = std::move(list);  // freed outside the timing
     }
     state.ResumeTiming();
   }

@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "intake/open_driver.h"
+#include "intake/list_loader.h"
 #include "platform/path_text.h"
-#include "list_target.h"
 #include "sample_folder.h"
 #include "tags/id666.h"
 #include "tags/row_texts.h"
@@ -65,17 +64,17 @@ bool FloorRewrite(const fs::path& p, std::vector<std::uint8_t>& bytes, bool sync
 //                    folder flushed on its own (how "write all" was done)
 void BM_RewriteSideBySide(benchmark::State& state) {
   const auto cp = CodePage::System();
-  ListTarget target(*cp);
-  OpenPath(SampleFolder(kFiles), target);
-  if (target.list.size() != static_cast<std::size_t>(kFiles)) {
+  TagList list;
+  ListLoader(list, *cp).Load(SampleFolder(kFiles));
+  if (list.size() != static_cast<std::size_t>(kFiles)) {
     state.SkipWithError("not every file was loaded");
     return;
   }
   std::vector<fs::path> files;
   std::vector<const RowTexts*> rows;
-  for (std::size_t r = 0; r < target.list.size(); ++r) {
-    rows.push_back(&target.list.row(r).texts);
-    files.push_back(TextToPath(target.list.row(r).texts[kColFullPath]));
+  for (std::size_t r = 0; r < list.size(); ++r) {
+    rows.push_back(&list.row(r).texts);
+    files.push_back(TextToPath(list.row(r).texts[kColFullPath]));
   }
 
   using Clock = std::chrono::steady_clock;

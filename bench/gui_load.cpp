@@ -212,7 +212,7 @@ void BM_BigDeleteScattered(benchmark::State& state) {
 
     state.PauseTiming();
     const bool deleted = model.size() == 49000;
-    for (RowTexts& row : doomed) model.AppendRow(std::move(row));
+    for (RowTexts& row : doomed) model.list().Append(std::move(row));
     QApplication::processEvents();
     state.ResumeTiming();
     if (!deleted) {
@@ -245,7 +245,7 @@ void BM_BigClear(benchmark::State& state) {
     state.PauseTiming();
     w.prompt.yes = false;
     const bool cleared = model.size() == 0;
-    for (RowTexts& row : rows) model.AppendRow(std::move(row));
+    for (RowTexts& row : rows) model.list().Append(std::move(row));
     QApplication::processEvents();
     state.ResumeTiming();
     if (!cleared) {

@@ -1,8 +1,6 @@
-// The exports of the file menu and the imports the open driver hands over.
+// The exports of the file menu.
 #include <QDir>
 #include <QFileDialog>
-#include <QSignalBlocker>
-#include <optional>
 
 #include "app/main_window.h"
 #include "app/prompt.h"
@@ -10,8 +8,6 @@
 #include "dialogs/frm_dialog.h"
 #include "export/playlist_export.h"
 #include "export/tab_export.h"
-#include "intake/playlist_import.h"
-#include "intake/tab_import.h"
 #include "platform/path_text.h"
 
 namespace quenda {
@@ -20,7 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ToPath(const QString& text) { return TextToPath(ToU16(text)); }
+fs::path ToPath(const QString& text) {
+  return TextToPath(ToU16(text));
+}
 
 // An instance rather than QFileDialog::getSaveFileName: only an instance
 // takes the default suffix, so "list" typed by the user is saved as list.spl.
@@ -43,39 +41,6 @@ QString CannotWrite(const QString& file) {
 
 QString TID6_MAIN::RunSaveDialog(QWidget* owner) {
   return saveFile_ ? saveFile_(owner, SaveDialog) : ShowSaveDialog(owner, SaveDialog);
-}
-
-void TID6_MAIN::LoadPlaylist(const fs::path& path) { quenda::LoadPlaylist(path, *this); }
-
-void TID6_MAIN::LoadTabText(const fs::path& path) {
-  if (model_->size() == 0) return;
-  // The core works on a list of its own; applied to a copy, a file that
-  // cannot be read leaves the rows untouched.
-  TagList updated = model_->list();
-  LoadTabTextFile(path, updated, *codePage_);
-
-  // One change signal for the cells that changed instead of one per cell:
-  // a long list would otherwise make the view repaint for every cell.
-  std::optional<std::size_t> first;
-  std::size_t last = 0;
-  {
-    const QSignalBlocker quiet(model_);
-    for (std::size_t r = 0; r < updated.size(); ++r) {
-      const RowTexts& now = updated.row(r).texts;
-      for (int c = kColId6Valid; c <= kColXid6Amp; ++c) {
-        const auto column = static_cast<std::size_t>(c);
-        if (now[column] == model_->list().row(r).texts[column]) continue;
-        model_->SetText(r, c, now[column]);
-        if (!first) first = r;
-        last = r;
-      }
-    }
-  }
-  if (first) {
-    emit model_->dataChanged(model_->index(static_cast<int>(*first), kColId6Valid),
-                             model_->index(static_cast<int>(last), kColXid6Amp),
-                             {Qt::DisplayRole, Qt::ToolTipRole});
-  }
 }
 
 void TID6_MAIN::S_SaveCSVClick() {

@@ -34,9 +34,9 @@
 #include "app/tag_list_model.h"
 #include "app/window_snap.h"
 #include "components/shoperation.h"
+#include "intake/list_loader.h"
 #include "platform/gui/window_system.h"
 #include "platform/path_text.h"
-#include "tags/row_texts.h"
 #include "tags/write_back.h"
 #include "text/codepage.h"
 
@@ -46,7 +46,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ToPath(const QString& text) { return TextToPath(ToU16(text)); }
+fs::path ToPath(const QString& text) {
+  return TextToPath(ToU16(text));
+}
 
 QStringList ShowOpenDialog(QWidget* owner, const FileDialogSpec& spec) {
   QFileDialog dialog(owner, spec.title, spec.directory, ToQtFilter(spec.filter));
@@ -103,8 +105,7 @@ QString ToQtFilter(const QString& filter) {
     for (QString& pattern : patterns) {
       if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
     }
-    filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                   QLatin1Char(')');
+    filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
   }
   return filters.join(QStringLiteral(";;"));
 }
@@ -195,8 +196,7 @@ void TID6_MAIN::BuildList(bool darkStyle) {
   ListView->setTabKeyNavigation(false);
   ListView->verticalHeader()->hide();
   ListView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  ListView->verticalHeader()->setDefaultSectionSize(
-      ListView->fontMetrics().height() + 4);
+  ListView->verticalHeader()->setDefaultSectionSize(ListView->fontMetrics().height() + 4);
   QHeaderView* header = ListView->horizontalHeader();
   header->setSectionResizeMode(QHeaderView::Interactive);
   header->setDefaultSectionSize(120);
@@ -294,17 +294,16 @@ void TID6_MAIN::BuildMenus() {
                      {K(Qt::Key_Return), K(Qt::Key_Enter)}, &TID6_MAIN::S_ID666EditClick);
   S_ID666Fill = item(S_Edit, "S_ID666Fill", QStringLiteral("タグ一括埋込(&F)"),
                      {K(Qt::CTRL | Qt::Key_F)}, &TID6_MAIN::S_ID666FillClick);
-  S_Exec = item(S_Edit, "S_Exec", QStringLiteral("関連付け実行(&X)"),
-                {K(Qt::CTRL | Qt::Key_Return), K(Qt::CTRL | Qt::Key_Enter)},
-                &TID6_MAIN::S_ExecClick);
+  S_Exec =
+      item(S_Edit, "S_Exec", QStringLiteral("関連付け実行(&X)"),
+           {K(Qt::CTRL | Qt::Key_Return), K(Qt::CTRL | Qt::Key_Enter)}, &TID6_MAIN::S_ExecClick);
   separator(S_Edit, "N_03");
   S_CheckAll = item(S_Edit, "S_CheckAll", QStringLiteral("全てチェック(&A)"),
                     {K(Qt::CTRL | Qt::Key_A)}, &TID6_MAIN::S_CheckAllClick);
   S_UnCheckAll = item(S_Edit, "S_UnCheckAll", QStringLiteral("全てのチェックを解除(&U)"), none,
                       &TID6_MAIN::S_UnCheckAllClick);
-  S_ReverseCheckAll = item(S_Edit, "S_ReverseCheckAll",
-                           QStringLiteral("全てのチェックを反転(&I)"), none,
-                           &TID6_MAIN::S_ReverseCheckAllClick);
+  S_ReverseCheckAll = item(S_Edit, "S_ReverseCheckAll", QStringLiteral("全てのチェックを反転(&I)"),
+                           none, &TID6_MAIN::S_ReverseCheckAllClick);
   separator(S_Edit, "N_04");
   S_Delete = item(S_Edit, "S_Delete", QStringLiteral("削除(&D)"), {K(Qt::Key_Delete)},
                   &TID6_MAIN::S_DeleteClick);
@@ -323,8 +322,8 @@ void TID6_MAIN::BuildMenus() {
   S_DarkMode = check(S_Setting, "S_DarkMode", QStringLiteral("ダークモード(&D)"));
 
   S_Help = menu(menuBar(), "S_Help", QStringLiteral("ヘルプ(&H)"));
-  S_About = item(S_Help, "S_About", QStringLiteral("バージョン情報(&A)"), none,
-                 &TID6_MAIN::S_AboutClick);
+  S_About =
+      item(S_Help, "S_About", QStringLiteral("バージョン情報(&A)"), none, &TID6_MAIN::S_AboutClick);
   S_Readme = item(S_Help, "S_Readme", QStringLiteral("Readme.txt参照(&R)"), none,
                   &TID6_MAIN::S_ReadmeClick);
   S_History = item(S_Help, "S_History", QStringLiteral("History.txt参照(&H)"), none,
@@ -422,71 +421,70 @@ void TID6_MAIN::SaveWindowSettings() {
   (void)SaveSettings(settingsPath_, s);
 }
 
-void TID6_MAIN::S_ExitClick() { close(); }
+void TID6_MAIN::S_ExitClick() {
+  close();
+}
 
-void TID6_MAIN::S_TopClick() { S_Top->toggle(); }
+void TID6_MAIN::S_TopClick() {
+  S_Top->toggle();
+}
 
 void TID6_MAIN::OpenBesideProgram(const QString& fileName) {
   opener_(QDir(QCoreApplication::applicationDirPath()).filePath(fileName));
 }
 
-void TID6_MAIN::S_ReadmeClick() { OpenBesideProgram(QStringLiteral("README.TXT")); }
+void TID6_MAIN::S_ReadmeClick() {
+  OpenBesideProgram(QStringLiteral("README.TXT"));
+}
 
-void TID6_MAIN::S_HistoryClick() { OpenBesideProgram(QStringLiteral("HISTORY.TXT")); }
+void TID6_MAIN::S_HistoryClick() {
+  OpenBesideProgram(QStringLiteral("HISTORY.TXT"));
+}
 
 // ---------------------------------------------------------------------------
 // Opening files
 
-bool TID6_MAIN::IsPathListed(const fs::path& path) {
-  return model_->IsPathListed(PathToText(path));
+bool TID6_MAIN::IsPathListed(const fs::path& path) const {
+  return model_->list().IsPathListed(PathToText(path));
 }
 
 void TID6_MAIN::AddFileRow(const fs::path& path) {
-  if (auto row = BuildRow(path, *codePage_)) {
-    model_->AppendRow(std::move(*row));
-  } else {
-    prompt_->Error(this, ToQString(FileNameText(path)) + QStringLiteral("を開けません"));
-  }
+  ListLoader(model_->list(), *codePage_,
+             {.cannotOpen =
+                  [this](const fs::path& p) {
+                    prompt_->Error(this,
+                                   ToQString(FileNameText(p)) + QStringLiteral("を開けません"));
+                  }})
+      .AddFile(path);
 }
 
-void TID6_MAIN::AddFileRow(const fs::path& path, ByteSource& source) {
-  model_->AppendRow(BuildRow(path, source, *codePage_));
-}
-
-void TID6_MAIN::AddRowTexts(const fs::path&, RowTexts texts) {
-  model_->AppendRow(std::move(texts));
-}
-
-bool TID6_MAIN::Progress(std::size_t done, std::size_t total) {
+bool TID6_MAIN::Pump(const QString& text) {
   if (loadDepth_ > 0 && sincePump_.elapsed() >= pumpIntervalMs_) {
-    // A single file counts as one of the paths the command was given.
-    if (total <= 1 && commandTotal_ > 1) {
-      done = commandDone_ + 1;
-      total = commandTotal_;
-    }
-    StatusBar->showMessage(QStringLiteral("読み込み中 %1/%2 (Escで中止)").arg(done).arg(total));
+    StatusBar->showMessage(text);
     QCoreApplication::processEvents();
     sincePump_.restart();
   }
   return !stopRequested_;
 }
 
-bool TID6_MAIN::Scanning(std::size_t found) {
-  // A large folder tree takes a while to list; the window stays awake.
-  if (loadDepth_ > 0 && sincePump_.elapsed() >= pumpIntervalMs_) {
-    StatusBar->showMessage(QStringLiteral("フォルダを検索中 %1 (Escで中止)").arg(found));
-    QCoreApplication::processEvents();
-    sincePump_.restart();
-  }
-  return !stopRequested_;
-}
-
-void TID6_MAIN::Expect(std::size_t paths) {
-  model_->Reserve(paths);
-}
-
-void TID6_MAIN::OpenPath(const fs::path& path) {
-  quenda::OpenPath(path, *this, S_DirRecursive->isChecked());
+bool TID6_MAIN::LoadPath(const fs::path& path) {
+  ListLoader loader(
+      model_->list(), *codePage_,
+      {.progress =
+           [this](std::size_t done, std::size_t total) {
+             // A single file counts as one of the paths the command was given.
+             if (total <= 1 && commandTotal_ > 1) {
+               done = commandDone_ + 1;
+               total = commandTotal_;
+             }
+             return Pump(QStringLiteral("読み込み中 %1/%2 (Escで中止)").arg(done).arg(total));
+           },
+       // A large folder tree takes a while to list; the window stays awake.
+       .scanning =
+           [this](std::size_t found) {
+             return Pump(QStringLiteral("フォルダを検索中 %1 (Escで中止)").arg(found));
+           }});
+  return loader.Load(path, S_DirRecursive->isChecked());
 }
 
 void TID6_MAIN::OpenPaths(const std::vector<fs::path>& paths) {
@@ -499,7 +497,7 @@ void TID6_MAIN::OpenPaths(const std::vector<fs::path>& paths) {
   commandTotal_ = paths.size();
   try {
     for (commandDone_ = 0; commandDone_ < paths.size() && !stopRequested_; ++commandDone_) {
-      OpenPath(paths[commandDone_]);
+      LoadPath(paths[commandDone_]);
     }
   } catch (const std::exception& e) {
     prompt_->Failure(this, QString::fromUtf8(e.what()));
@@ -571,12 +569,6 @@ std::optional<std::size_t> TID6_MAIN::FocusedRow() const {
   return static_cast<std::size_t>(current.row());
 }
 
-bool TID6_MAIN::WriteRowAt(std::size_t row) {
-  const bool ok = WriteRow(model_->list().row(row).texts, *codePage_);
-  if (ok) model_->SetChecked(row, false);
-  return ok;
-}
-
 void TID6_MAIN::ShowWriteResult(std::size_t written, std::size_t failed) {
   QString text = QStringLiteral("%1件書き込みました").arg(written);
   if (failed > 0) text += QStringLiteral("、%1件失敗しました").arg(failed);
@@ -585,29 +577,16 @@ void TID6_MAIN::ShowWriteResult(std::size_t written, std::size_t failed) {
 
 void TID6_MAIN::S_WriteNowPosClick() {
   const auto row = FocusedRow();
-  if (!row || !model_->IsChecked(*row)) return;
-  const bool ok = WriteRowAt(*row);
-  ShowWriteResult(ok ? 1 : 0, ok ? 0 : 1);
+  if (!row || !model_->list().row(*row).checked) return;
+  WriteRows({*row});
 }
 
-void TID6_MAIN::WriteRows(bool checkedOnly) {
+void TID6_MAIN::WriteRows(const std::vector<std::size_t>& rows) {
   BusyCursor busy;
-  std::vector<std::size_t> picked;
-  std::vector<const RowTexts*> texts;
-  for (std::size_t r = 0; r < model_->size(); ++r) {
-    if (checkedOnly && !model_->IsChecked(r)) continue;
-    picked.push_back(r);
-    texts.push_back(&model_->list().row(r).texts);
-  }
-  // Written as one batch, which shares the waits for the disk; the rows are
-  // not touched until it is done.
-  const std::vector<bool> ok = quenda::WriteRows(texts, *codePage_);
-  std::size_t written = 0, failed = 0;
-  for (std::size_t k = 0; k < picked.size(); ++k) {
-    if (ok[k]) model_->SetChecked(picked[k], false);
-    ++(ok[k] ? written : failed);
-  }
-  ShowWriteResult(written, failed);
+  // Written as one batch, which shares the waits for the disk.
+  const std::vector<bool> ok = WriteListRows(model_->list(), rows, *codePage_);
+  const auto written = static_cast<std::size_t>(std::count(ok.begin(), ok.end(), true));
+  ShowWriteResult(written, ok.size() - written);
 }
 
 void TID6_MAIN::S_WriteCheckAllClick() {
@@ -616,17 +595,16 @@ void TID6_MAIN::S_WriteCheckAllClick() {
                                              "よろしいですか?"))) {
     return;
   }
-  WriteRows(true);
+  WriteRows(RowsToWrite(model_->list(), true));
 }
 
 void TID6_MAIN::S_WriteAllClick() {
   if (model_->size() == 0) return;
-  if (!prompt_->Confirm(this,
-                        QStringLiteral("チェックの有無に関係無くリスト中のSPC全部に対して"
-                                       "まとめて書き込みします\nよろしいですか?"))) {
+  if (!prompt_->Confirm(this, QStringLiteral("チェックの有無に関係無くリスト中のSPC全部に対して"
+                                             "まとめて書き込みします\nよろしいですか?"))) {
     return;
   }
-  WriteRows(false);
+  WriteRows(RowsToWrite(model_->list(), false));
 }
 
 void TID6_MAIN::S_ExecClick() {
@@ -637,14 +615,16 @@ void TID6_MAIN::S_ExecClick() {
   opener_(model_->PathText(*row));
 }
 
-void TID6_MAIN::S_CheckAllClick() { model_->SetAllChecked(TagListModel::CheckChange::Check); }
+void TID6_MAIN::S_CheckAllClick() {
+  model_->list().CheckAll(TagList::CheckChange::Check);
+}
 
 void TID6_MAIN::S_UnCheckAllClick() {
-  model_->SetAllChecked(TagListModel::CheckChange::Uncheck);
+  model_->list().CheckAll(TagList::CheckChange::Uncheck);
 }
 
 void TID6_MAIN::S_ReverseCheckAllClick() {
-  model_->SetAllChecked(TagListModel::CheckChange::Invert);
+  model_->list().CheckAll(TagList::CheckChange::Invert);
 }
 
 void TID6_MAIN::S_DeleteClick() {
@@ -652,7 +632,7 @@ void TID6_MAIN::S_DeleteClick() {
   for (const QItemSelectionRange& range : ListView->selectionModel()->selection()) {
     for (int r = range.top(); r <= range.bottom(); ++r) rows.push_back(static_cast<std::size_t>(r));
   }
-  model_->RemoveRows(rows);
+  model_->list().RemoveRows(rows);
 }
 
 void TID6_MAIN::S_DeleteAllClick() {

@@ -16,8 +16,6 @@
 #include <optional>
 #include <vector>
 
-#include "intake/open_driver.h"
-
 class QAction;
 class QMenu;
 class QStatusBar;
@@ -52,10 +50,10 @@ QString FolderPart(const QString& path);
 
 // What the window uses from outside; tests put their own in.
 struct MainWindowOptions {
-  std::filesystem::path settingsPath;           // empty: beside the executable
-  Prompt* prompt = nullptr;                     // nullptr: message boxes
-  std::function<bool(const QString&)> opener;   // nullptr: the desktop's default program
-  const CodePage* codePage = nullptr;           // nullptr: the system's
+  std::filesystem::path settingsPath;          // empty: beside the executable
+  Prompt* prompt = nullptr;                    // nullptr: message boxes
+  std::function<bool(const QString&)> opener;  // nullptr: the desktop's default program
+  const CodePage* codePage = nullptr;          // nullptr: the system's
   // Shows the open dialog and gives the files chosen, empty when cancelled.
   // nullptr: the toolkit's file dialog.
   std::function<QStringList(QWidget*, const FileDialogSpec&)> openFiles;
@@ -70,36 +68,22 @@ struct MainWindowOptions {
   int pumpIntervalMs = 15;
 };
 
-class TID6_MAIN : public QMainWindow, public OpenTarget {
+class TID6_MAIN : public QMainWindow {
   Q_OBJECT
  public:
   explicit TID6_MAIN(MainWindowOptions options = {}, QWidget* parent = nullptr);
   ~TID6_MAIN() override;
 
-  // The open driver's target. A file that cannot be read gives the error box
-  // "<name>を開けません" and no row.
-  bool IsPathListed(const std::filesystem::path& path) override;
-  void AddFileRow(const std::filesystem::path& path) override;
-  void AddFileRow(const std::filesystem::path& path, ByteSource& source) override;
-  const CodePage* RowCodePage() const override { return codePage_; }
-  void AddRowTexts(const std::filesystem::path& path, RowTexts texts) override;
-  // A playlist adds rows for the SPC files it names; tab-separated text
-  // replaces the texts of the rows by position. A file that cannot be read
-  // throws std::runtime_error, the list as it was.
-  void LoadPlaylist(const std::filesystem::path& path) override;
-  void LoadTabText(const std::filesystem::path& path) override;
-  // Lets the window repaint and take input now and then during a load and
-  // shows how far it got; false once Esc asked to stop.
-  bool Progress(std::size_t done, std::size_t total) override;
-  bool Scanning(std::size_t found) override;
-  void Expect(std::size_t paths) override;
+  // Reads an SPC file and appends its row unless its path is listed; a file
+  // that cannot be read gives the error box "<name>を開けません" and no row.
+  void AddFileRow(const std::filesystem::path& path);
+  bool IsPathListed(const std::filesystem::path& path) const;
 
-  // Hands one path to the open driver; a folder is scanned with its
-  // subfolders when S_DirRecursive is ticked. Errors of the imports pass
-  // through.
-  void OpenPath(const std::filesystem::path& path);
-  // One open command: the paths in order, until Esc stops the load or an
-  // import fails; the failure is shown and the rows added before stay.
+  // One open command: the paths in order, as the open driver takes them (a
+  // folder is scanned with its subfolders when S_DirRecursive is ticked;
+  // playlists add the files they name; tab-separated text replaces the
+  // texts of the rows by position), until Esc stops the load or an import
+  // fails; the failure is shown and the rows added before stay.
   void OpenPaths(const std::vector<std::filesystem::path>& paths);
 
   // Shows SaveDialog as it stands, over owner; the file chosen, empty when
@@ -193,9 +177,13 @@ class TID6_MAIN : public QMainWindow, public OpenTarget {
   void FitSavedFrame();
   void SaveWindowSettings();
   void OpenBesideProgram(const QString& fileName);
-  // Writes one row back into its file; a written row loses its tick.
-  bool WriteRowAt(std::size_t row);
-  void WriteRows(bool checkedOnly);
+  // Loads one path of an open command; false once Esc stopped the load.
+  bool LoadPath(const std::filesystem::path& path);
+  // Lets the window repaint and take input now and then during a load,
+  // with text in the status bar; false once Esc asked to stop.
+  bool Pump(const QString& text);
+  // Writes the rows back into their files; a written row loses its tick.
+  void WriteRows(const std::vector<std::size_t>& rows);
   void ShowWriteResult(std::size_t written, std::size_t failed);
 
   std::filesystem::path settingsPath_;

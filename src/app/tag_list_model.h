@@ -1,5 +1,7 @@
 // The tag list as a Qt item model: the view draws the core's rows directly,
-// so a list of tens of thousands of files needs no widget per row.
+// so a list of tens of thousands of files needs no widget per row. The model
+// owns the list and follows every change of it, whoever makes it, as the
+// list's observer.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -24,10 +26,11 @@ inline std::u16string ToU16(const QString& text) {
                         static_cast<std::size_t>(text.size()));
 }
 
-class TagListModel : public QAbstractTableModel {
+class TagListModel : public QAbstractTableModel, private TagListObserver {
   Q_OBJECT
  public:
   explicit TagListModel(QObject* parent = nullptr);
+  ~TagListModel() override;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -35,42 +38,33 @@ class TagListModel : public QAbstractTableModel {
   // alignment.
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   // Only the check box of column 0 can be set.
-  bool setData(const QModelIndex& index, const QVariant& value,
-               int role = Qt::EditRole) override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
 
-  // The rows themselves, for reading; every change goes through the members
-  // below so the views hear of it.
+  // The rows. Every change made to them, here or by the core's commands,
+  // reaches the views.
+  TagList& list() { return list_; }
   const TagList& list() const { return list_; }
   std::size_t size() const { return list_.size(); }
-
-  void AppendRow(RowTexts texts);
-  // Room for rows more rows (TagList::Reserve); the views see no change.
-  void Reserve(std::size_t rows) { list_.Reserve(rows); }
-  void SetText(std::size_t row, int column, std::u16string text);
-  // Replaces every text of a row; the views hear of the columns that changed
-  // in one signal.
-  void SetTexts(std::size_t row, const RowTexts& texts);
-  bool IsChecked(std::size_t row) const { return list_.row(row).checked; }
-  void SetChecked(std::size_t row, bool checked);
-  // Sets column to text in every row from first to the last and ticks those
-  // rows; one change signal for the texts and one for the ticks.
-  void FillColumn(std::size_t first, int column, const std::u16string& text);
-
-  enum class CheckChange { Check, Uncheck, Invert };
-  // One change signal for the whole column, however long the list.
-  void SetAllChecked(CheckChange change);
-
-  // Removes the rows at the given indices (any order, duplicates allowed).
-  void RemoveRows(std::span<const std::size_t> indices);
-  void Clear();
-
-  bool IsPathListed(std::u16string_view path) const { return list_.IsPathListed(path); }
   QString PathText(std::size_t row) const { return ToQString(list_.row(row).texts[kColFullPath]); }
 
+  // Empties the list; a long one is freed on a thread of its own, which
+  // the window need not wait for.
+  void Clear();
+
  private:
+  void RowsAppending(std::size_t first, std::size_t count) override;
+  void RowsAppended() override;
+  void RowsRemoving(std::size_t first, std::size_t last) override;
+  void RowsRemoved() override;
+  void Resetting() override;
+  void ResetDone() override;
+  void TextsChanged(std::size_t firstRow, std::size_t lastRow, int firstColumn,
+                    int lastColumn) override;
+  void ChecksChanged(std::size_t firstRow, std::size_t lastRow) override;
+
   TagList list_;
   QStringList captions_;
 };

@@ -11,12 +11,10 @@
 
 #include "export/playlist_export.h"
 #include "export/tab_export.h"
-#include "intake/open_driver.h"
-#include "intake/playlist_import.h"
+#include "intake/list_loader.h"
 #include "intake/tab_import.h"
-#include "platform/path_text.h"
 #include "io/byte_source.h"
-#include "tags/row_texts.h"
+#include "platform/path_text.h"
 #include "tags/tag_list.h"
 #include "tags/write_back.h"
 #include "text/codepage.h"
@@ -109,7 +107,9 @@ constexpr const char kExportSplUsage[] =
     "Exit status: 0, or 1 when some file could not be opened while loading or\n"
     "OUT could not be written.\n";
 
-void WriteOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void WriteOut(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 void ReportCannotOpen(const fs::path& path) {
   const std::string message = Utf16ToUtf8(FileNameText(path) + u"を開けません") + "\n";
@@ -131,51 +131,32 @@ fs::path Normalise(const char* arg) {
   return p;
 }
 
-bool CanOpen(const fs::path& path) { return OpenFileSource(path) != nullptr; }
+bool CanOpen(const fs::path& path) {
+  return OpenFileSource(path) != nullptr;
+}
 
-// Fills the list the way the window's open driver does.
-class Loader : public OpenTarget {
+// Fills the list the way the window's open command does, and remembers
+// whether anything could not be opened.
+class Loader {
  public:
-  Loader(TagList& list, const CodePage& cp) : list_(list), cp_(cp) {}
-
-  bool IsPathListed(const fs::path& path) override { return list_.IsPathListed(PathToText(path)); }
-
-  void AddFileRow(const fs::path& path) override {
-    if (auto row = BuildRow(path, cp_)) {
-      list_.Append(std::move(*row));
-    } else {
-      ReportCannotOpen(path);
-      failed_ = true;
-    }
-  }
-  void AddFileRow(const fs::path& path, ByteSource& source) override {
-    list_.Append(BuildRow(path, source, cp_));
-  }
-  const CodePage* RowCodePage() const override { return &cp_; }
-  void AddRowTexts(const fs::path&, RowTexts texts) override { list_.Append(std::move(texts)); }
-  void Expect(std::size_t paths) override { list_.Reserve(paths); }
-
-  // A list file that cannot be read is reported like an SPC file, and
-  // loading goes on with the next path.
-  void LoadPlaylist(const fs::path& path) override {
-    Guarded(path, [&] { quenda::LoadPlaylist(path, *this); });
-  }
-  // Applied to the rows loaded so far; with none, the file is not opened.
-  void LoadTabText(const fs::path& path) override {
-    Guarded(path, [&] { LoadTabTextFile(path, list_, cp_); });
-  }
+  Loader(TagList& list, const CodePage& cp)
+      : loader_(list, cp,
+                {.cannotOpen = [this](const fs::path& path) { CannotOpen(path); },
+                 // A list file that cannot be read is reported like
+                 // an SPC file, and loading goes on.
+                 .importFailed = [this](const fs::path& path,
+                                        const std::exception&) { CannotOpen(path); }}) {}
 
   // Loads one command-line path; a path that does not exist or cannot be
   // read is reported, and loading goes on.
   void Load(const fs::path& path) {
     std::error_code ec;
     if (!fs::is_directory(path, ec) && !CanOpen(path)) {
-      ReportCannotOpen(path);
-      failed_ = true;
+      CannotOpen(path);
       return;
     }
     try {
-      OpenPath(path, *this);
+      loader_.Load(path);
     } catch (const std::exception& e) {
       ReportError(e.what());
       failed_ = true;
@@ -185,18 +166,12 @@ class Loader : public OpenTarget {
   bool failed() const { return failed_; }
 
  private:
-  template <typename Import>
-  void Guarded(const fs::path& path, Import import) {
-    try {
-      import();
-    } catch (const std::exception&) {
-      ReportCannotOpen(path);
-      failed_ = true;
-    }
+  void CannotOpen(const fs::path& path) {
+    ReportCannotOpen(path);
+    failed_ = true;
   }
 
-  TagList& list_;
-  const CodePage& cp_;
+  ListLoader loader_;
   bool failed_ = false;
 };
 
@@ -206,11 +181,20 @@ std::string Escape(std::u16string_view text) {
   out.reserve(utf8.size());
   for (char c : utf8) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -278,17 +262,13 @@ int RunApply(int argc, char** argv) {
 
   // The exit status tells about the writes alone; loading problems were
   // reported on stderr already.
+  const std::vector<std::size_t> rows = RowsToWrite(list, false);
+  const std::vector<bool> written = WriteListRows(list, rows, *cp);
   bool anyFailed = false;
-  std::vector<const RowTexts*> rows;
-  for (std::size_t r = 0; r < list.size(); ++r) rows.push_back(&list.row(r).texts);
-  const std::vector<bool> written = WriteRows(rows, *cp);
-  for (std::size_t r = 0; r < list.size(); ++r) {
-    const RowTexts& texts = list.row(r).texts;
-    const bool ok = written[r];
-    if (ok) list.SetChecked(r, false);
-    anyFailed = anyFailed || !ok;
-    std::string line = ok ? "ok\t" : "failed\t";
-    line += TextToPath(texts[kColFullPath]).string();
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    anyFailed = anyFailed || !written[k];
+    std::string line = written[k] ? "ok\t" : "failed\t";
+    line += TextToPath(list.row(rows[k]).texts[kColFullPath]).string();
     line += '\n';
     WriteOut(line);
   }

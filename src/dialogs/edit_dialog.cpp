@@ -500,11 +500,11 @@ void TID6_EDIT::B_WriteClick() {
   const auto row = static_cast<std::size_t>(EditRowIndex);
   TagListModel& model = main_.Model();
   EditFields f = ReadControls();
-  model.SetTexts(row, StoreFields(f, model.list().row(row).texts));
+  model.list().SetTexts(row, StoreFields(f, model.list().row(row).texts));
   // The rules empty the boxes whose values they dropped, so the user sees
   // what was not stored.
   ShowFields(f);
-  model.SetChecked(row, true);
+  model.list().SetChecked(row, true);
 }
 
 void TID6_EDIT::B_ClearClick() {

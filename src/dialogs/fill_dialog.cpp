@@ -319,7 +319,7 @@ void TID6_FILL::B_WriteClick() {
   // Built once for all rows, and shown as a write will store it.
   const std::u16string text = ThroughCodePage(
       FillText(kFillFields[static_cast<std::size_t>(field)].input, CurrentInputs()), main_.Codes());
-  main_.Model().FillColumn(start, FillColumn(field), text);
+  main_.Model().list().FillColumn(start, FillColumn(field), text);
 }
 
 void TID6_FILL::B_CloseClick() {

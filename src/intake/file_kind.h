@@ -15,8 +15,8 @@ enum class FileKind : int {
   Unreadable = 1,
   Folder = 5,
   Spc = 10,
-  Playlist = 11,   // .m3u .spl .pls
-  Spf = 12,        // .spf, known but not handled
+  Playlist = 11,  // .m3u .spl .pls
+  Spf = 12,       // .spf, known but not handled
   Cabinet = 13,
   Rar = 14,
   SevenZipOrZip = 15,

@@ -1,6 +1,5 @@
 #include "intake/open_driver.h"
 
-#include <any>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -8,7 +7,8 @@
 
 #include "intake/dir_scan.h"
 #include "intake/file_kind.h"
-#include "platform/read_ahead.h"
+#include "intake/read_ahead.h"
+#include "io/byte_source.h"
 #include "tags/id666.h"
 #include "tags/row_texts.h"
 
@@ -18,17 +18,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// source is the open SPC file when kind is Spc, so the row is read from it.
-void Dispatch(const fs::path& path, FileKind kind, std::unique_ptr<ByteSource> source,
-              OpenTarget& target) {
-  switch (kind) {
+// A path classed, and an SPC file's row read.
+struct Classed {
+  FileKind kind = FileKind::Unknown;
+  std::optional<RowTexts> row;
+};
+
+Classed ClassOpened(const fs::path& path, std::unique_ptr<ByteSource> source, OpenStatus status,
+                    const CodePage& cp) {
+  std::unique_ptr<ByteSource> spc;
+  Classed made{ClassifyOpened(std::move(source), status, spc), std::nullopt};
+  if (made.kind == FileKind::Spc) made.row = BuildRow(path, *spc, cp);
+  return made;
+}
+
+void Deliver(const fs::path& path, Classed made, OpenTarget& target) {
+  switch (made.kind) {
     case FileKind::Spc:
-      if (target.IsPathListed(path)) break;
-      if (source) {
-        target.AddFileRow(path, *source);
-      } else {
-        target.AddFileRow(path);
-      }
+      if (!target.IsPathListed(path)) target.AddRow(path, std::move(*made.row));
       break;
     case FileKind::Playlist:
       target.LoadPlaylist(path);
@@ -43,32 +50,17 @@ void Dispatch(const fs::path& path, FileKind kind, std::unique_ptr<ByteSource> s
   }
 }
 
-// What a read-ahead thread makes of a file whose bytes were in memory.
-struct Prepared {
-  FileKind kind;
-  std::optional<RowTexts> row;  // an SPC file's row
-};
-
-void Deliver(const fs::path& path, Prepared& made, OpenTarget& target) {
-  if (made.kind != FileKind::Spc) {
-    Dispatch(path, made.kind, nullptr, target);
-  } else if (!target.IsPathListed(path)) {
-    if (made.row) {
-      target.AddRowTexts(path, std::move(*made.row));
-    } else {
-      target.AddFileRow(path);
-    }
-  }
-}
-
 }  // namespace
 
 bool OpenPath(const fs::path& path, OpenTarget& target, bool recursive) {
+  const CodePage& cp = target.RowCodePage();
   std::unique_ptr<ByteSource> opened;
   const FileKind given = ClassifyPath(path, opened);
   if (given != FileKind::Folder) {
     // Already classed; a second look would see the same file.
-    Dispatch(path, given, std::move(opened), target);
+    Classed made{given, std::nullopt};
+    if (given == FileKind::Spc) made.row = BuildRow(path, *opened, cp);
+    Deliver(path, std::move(made), target);
     return target.Progress(1, 1);
   }
 
@@ -89,41 +81,20 @@ bool OpenPath(const fs::path& path, OpenTarget& target, bool recursive) {
 
   // Files whose name does not tell their kind are opened ahead, with the
   // bytes the tag reader takes first asked for, so that a folder on a disk
-  // that is not in the cache loads with many reads under way at once.
-  // Where the target allows it, the threads that open the files read their
-  // rows too.
-  ReadAhead::Prepare prepare;
-  if (const CodePage* cp = target.RowCodePage()) {
-    prepare = [cp](const fs::path& p, std::unique_ptr<ByteSource> source, OpenStatus status) {
-      std::unique_ptr<ByteSource> spc;
-      Prepared made{ClassifyOpened(std::move(source), status, spc), std::nullopt};
-      if (made.kind == FileKind::Spc && spc) made.row = BuildRow(p, *spc, *cp);
-      return std::any(std::move(made));
-    };
-  }
-  ReadAhead ahead(
+  // that is not in the cache loads with many reads under way at once; the
+  // threads that open them read their rows too.
+  ReadAhead<Classed> ahead(
       list, [](const fs::path& p) { return !KindByName(p).has_value(); },
-      {{0, kHeaderSize}, {kImageSize, kChunkSearchSize}}, ReadAhead::kDefaultDepth,
-      std::move(prepare), &listed);
+      {{0, kHeaderSize}, {kImageSize, kChunkSearchSize}},
+      [&cp](const fs::path& p, std::unique_ptr<ByteSource> source, OpenStatus status) {
+        return ClassOpened(p, std::move(source), status, cp);
+      },
+      ReadAhead<Classed>::kDefaultDepth, &listed);
 
   const std::size_t total = list.size();
-  std::any made;
   for (std::size_t i = 0; i < total; ++i) {
-    FileKind kind;
-    if (const auto by_name = KindByName(list[i])) {
-      kind = *by_name;
-    } else {
-      OpenStatus status;
-      std::unique_ptr<ByteSource> source = ahead.Take(i, &status, &made);
-      if (made.has_value()) {
-        Deliver(list[i], *std::any_cast<Prepared>(&made), target);
-        made.reset();
-        if (!target.Progress(i + 1, total)) return false;
-        continue;
-      }
-      kind = ClassifyOpened(std::move(source), status, opened);
-    }
-    Dispatch(list[i], kind, std::move(opened), target);
+    const std::optional<FileKind> byName = KindByName(list[i]);
+    Deliver(list[i], byName ? Classed{*byName, std::nullopt} : ahead.Take(i), target);
     if (!target.Progress(i + 1, total)) return false;
   }
   return true;

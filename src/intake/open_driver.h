@@ -5,33 +5,22 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "io/byte_source.h"
 #include "tags/columns.h"
 #include "text/codepage.h"
 
 namespace quenda {
 
+// Where the open driver delivers what it finds. ListLoader is the one that
+// fills a tag list; tests put their own in to watch the driver.
 class OpenTarget {
  public:
   virtual ~OpenTarget() = default;
+  // The code page the rows of SPC files are read in (on several threads at
+  // once during a folder load).
+  virtual const CodePage& RowCodePage() const = 0;
   virtual bool IsPathListed(const std::filesystem::path& path) = 0;
-  virtual void AddFileRow(const std::filesystem::path& path) = 0;
-  // The same for an SPC file the driver has open already from classing it:
-  // reading the row from source opens the file once instead of twice. The
-  // default reads it by path.
-  virtual void AddFileRow(const std::filesystem::path& path, ByteSource& source) {
-    (void)source;
-    AddFileRow(path);
-  }
-  // A target whose rows are what BuildRow(path, source, cp) gives may name
-  // that code page: a folder load then reads files on several threads and
-  // hands their rows over in order through AddRowTexts, in place of
-  // AddFileRow. nullptr (the default): every row goes through AddFileRow.
-  virtual const CodePage* RowCodePage() const { return nullptr; }
-  virtual void AddRowTexts(const std::filesystem::path& path, RowTexts texts) {
-    (void)path;
-    (void)texts;
-  }
+  // The row of an SPC file that is not listed yet.
+  virtual void AddRow(const std::filesystem::path& path, RowTexts texts) = 0;
   virtual void LoadPlaylist(const std::filesystem::path& path) = 0;
   virtual void LoadTabText(const std::filesystem::path& path) = 0;
   // Called after each path has been handled, with how many of how many;
@@ -56,8 +45,10 @@ class OpenTarget {
 // Opens one path as the open dialog, the folder picker or a drop hands it
 // over. A folder is scanned (its subfolders too when recursive); SPC files are
 // added unless listed, playlists and tab-separated text go to their imports,
-// everything else is passed over. Exceptions of the imports pass through.
-// Returns false when the target stopped the load.
+// everything else is passed over. Each file is opened once; during a folder
+// load the files are opened and their rows read on several threads, and the
+// rows arrive in order. Exceptions of the imports pass through. Returns false
+// when the target stopped the load.
 bool OpenPath(const std::filesystem::path& path, OpenTarget& target, bool recursive = true);
 
 }  // namespace quenda

@@ -9,6 +9,7 @@
 #include "intake/file_kind.h"
 #include "io/byte_source.h"
 #include "platform/path_text.h"
+#include "tags/row_texts.h"
 #include "text/utf.h"
 
 namespace quenda {
@@ -61,7 +62,7 @@ void LoadPlaylist(const fs::path& listFile, OpenTarget& target) {
     // The file stays open from its classing to its row: it is opened once.
     std::unique_ptr<ByteSource> opened;
     if (ClassifyPath(full, opened) == FileKind::Spc && !target.IsPathListed(full))
-      target.AddFileRow(full, *opened);
+      target.AddRow(full, BuildRow(full, *opened, target.RowCodePage()));
   }
 }
 

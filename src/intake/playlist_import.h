@@ -20,7 +20,7 @@ namespace quenda {
 std::vector<std::u16string> PlaylistLines(std::string_view fileBytes);
 
 // Reads the list file and hands each line's file, in line order, to
-// target.AddFileRow when ClassifyPath classes it as an SPC file and
+// target.AddRow when ClassifyPath classes it as an SPC file and
 // target.IsPathListed is false. A line is resolved against the list file's
 // folder and lexically normalised; the process's current folder is neither
 // used for that nor changed. Lines that name a folder, a playlist, a text

@@ -1,9 +1,11 @@
-#include "platform/read_ahead.h"
+#include "intake/read_ahead.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <utility>
+
+#include "platform/thread_priority.h"
 
 namespace quenda {
 
@@ -62,33 +64,42 @@ class PrefetchedSource : public ByteSource {
 
 }  // namespace
 
-ReadAhead::ReadAhead(const std::vector<fs::path>& paths,
-                     std::function<bool(const fs::path&)> wanted, std::vector<Region> regions,
-                     std::size_t depth, Prepare prepare, const std::vector<bool>* listed)
+ReadAheadFiles::ReadAheadFiles(const std::vector<fs::path>& paths,
+                               std::function<bool(const fs::path&)> wanted,
+                               std::vector<Region> regions, std::size_t depth,
+                               const std::vector<bool>* listed)
     : paths_(paths),
       wanted_(std::move(wanted)),
       regions_(std::move(regions)),
       depth_(std::max<std::size_t>(2, depth)),
-      prepare_(std::move(prepare)),
       listed_(listed != nullptr && listed->size() == paths.size() ? listed : nullptr),
-      slots_(std::make_unique<Slot[]>(paths.size())) {
-  const std::size_t threads = std::min(ThreadCount(), paths.size());
+      slots_(std::make_unique<Slot[]>(paths.size())) {}
+
+ReadAheadFiles::~ReadAheadFiles() {
+  Stop();
+}
+
+void ReadAheadFiles::Start() {
+  const std::size_t threads = std::min(ThreadCount(), paths_.size());
   for (std::size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { Run(); });
 }
 
-ReadAhead::~ReadAhead() {
+void ReadAheadFiles::Stop() {
   stop_.store(true);
   { std::lock_guard lock(mutex_); }
   readerMoved_.notify_all();
   for (std::thread& t : threads_) t.join();
+  threads_.clear();
 }
 
-void ReadAhead::Fill(std::size_t index) {
+void ReadAheadFiles::Fill(std::size_t index) {
   Slot& slot = slots_[index];
   try {
     if (!wanted_(paths_[index])) return;
-    std::unique_ptr<ByteSource> file = Open(index, &slot.status);
+    OpenedFile opened = Open(index);
+    slot.status = opened.status;
     slot.opened = true;
+    std::unique_ptr<ByteSource> file = std::move(opened.source);
     if (!file) return;
     std::vector<PrefetchedSource::Part> parts;
     for (const Region& r : regions_) {
@@ -102,21 +113,22 @@ void ReadAhead::Fill(std::size_t index) {
     slot.source = std::make_unique<PrefetchedSource>(std::move(file), std::move(parts));
     // Bytes still on their way from the disk are waited for by the reader,
     // not here: these threads go on opening files and asking for more.
-    if (prepare_ && allInMemory)
-      slot.prepared = prepare_(paths_[index], std::move(slot.source), slot.status);
+    if (allInMemory) {
+      PrepareAhead(index, {std::move(slot.source), slot.status});
+      slot.prepared = true;
+    }
   } catch (...) {
     // Out of memory, most likely: the reader opens this one itself.
     slot.source.reset();
-    slot.prepared.reset();
     slot.opened = false;
   }
 }
 
-void ReadAhead::Run() {
+void ReadAheadFiles::Run() {
   // Below the reader's thread, which in the window also takes the input
   // between files: on a busy machine it gets the processor first, and opens
   // the files these threads did not come to.
-  YieldToOtherThreads();
+  LowerThreadPriority();
   const std::size_t count = paths_.size();
   for (;;) {
     if (stop_.load()) return;
@@ -145,21 +157,21 @@ void ReadAhead::Run() {
     if (!slot.state.compare_exchange_strong(state, kReady)) {
       // The reader went on without it.
       slot.source.reset();
-      slot.prepared.reset();
+      if (slot.prepared) DropPrepared(index);
     }
   }
 }
 
-void ReadAhead::PassOver(std::size_t index) {
+void ReadAheadFiles::PassOver(std::size_t index) {
   // A file still being opened is closed by its thread, which finds it Taken.
   Slot& slot = slots_[index];
   if (slot.state.exchange(kTaken) == kReady) {
     slot.source.reset();
-    slot.prepared.reset();
+    if (slot.prepared) DropPrepared(index);
   }
 }
 
-bool ReadAhead::AwaitReady(std::size_t index) {
+bool ReadAheadFiles::AwaitReady(std::size_t index) {
   std::atomic<std::uint8_t>& state = slots_[index].state;
   // Opening a file in the cache takes microseconds; a thread that takes
   // longer waits for the disk or for the processor, and the reader is
@@ -174,12 +186,14 @@ bool ReadAhead::AwaitReady(std::size_t index) {
   return true;
 }
 
-std::unique_ptr<ByteSource> ReadAhead::Open(std::size_t index, OpenStatus* status) const {
-  if (listed_ && (*listed_)[index]) return OpenListedFileSource(paths_[index], status);
-  return OpenFileSource(paths_[index], status);
+OpenedFile ReadAheadFiles::Open(std::size_t index) const {
+  OpenedFile file;
+  file.source = listed_ && (*listed_)[index] ? OpenListedFileSource(paths_[index], &file.status)
+                                             : OpenFileSource(paths_[index], &file.status);
+  return file;
 }
 
-ReadAhead::Slot* ReadAhead::Arrive(std::size_t index) {
+ReadAheadFiles::Slot* ReadAheadFiles::Arrive(std::size_t index) {
   readerAt_.store(index);
   if (threadsWaiting_.load() > 0 && nextClaim_.load() + depth_ / 2 < index + depth_) {
     std::lock_guard lock(mutex_);
@@ -197,28 +211,14 @@ ReadAhead::Slot* ReadAhead::Arrive(std::size_t index) {
   return &slot;
 }
 
-std::unique_ptr<ByteSource> ReadAhead::Take(std::size_t index, OpenStatus* status,
-                                            std::any* prepared) {
-  if (index >= paths_.size()) {
-    if (status) *status = OpenStatus::Failed;
-    return nullptr;
-  }
+ReadAheadFiles::Taken ReadAheadFiles::TakeFile(std::size_t index) {
   // Taken out of order: what was opened ahead for it is gone.
-  if (index < readerNext_) return Open(index, status);
+  if (index < readerNext_) return {Open(index), false};
 
   Slot* slot = Arrive(index);
-  if (slot == nullptr || !slot->opened) return Open(index, status);
-  if (status) *status = slot->status;
-  if (slot->prepared.has_value()) {
-    if (prepared) {
-      *prepared = std::move(slot->prepared);
-      return nullptr;
-    }
-    // Made for nothing: the caller handles the file itself.
-    slot->prepared.reset();
-    return Open(index, status);
-  }
-  return std::move(slot->source);
+  if (slot == nullptr || !slot->opened) return {Open(index), false};
+  if (slot->prepared) return {{nullptr, slot->status}, true};
+  return {{std::move(slot->source), slot->status}, false};
 }
 
 }  // namespace quenda

@@ -6,7 +6,6 @@
 // requests at once and the reader finds most bytes in memory.
 #pragma once
 
-#include <any>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -15,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,7 +22,15 @@
 
 namespace quenda {
 
-class ReadAhead {
+// What opening a file gave: the source (empty unless status is Opened).
+struct OpenedFile {
+  std::unique_ptr<ByteSource> source;
+  OpenStatus status = OpenStatus::Failed;
+};
+
+// The threads and the files they opened; ReadAhead below puts a result of
+// the caller's type on top.
+class ReadAheadFiles {
  public:
   struct Region {
     std::uint64_t offset;
@@ -33,41 +41,35 @@ class ReadAhead {
   // busy, few enough to stay far below the limit of open files.
   static constexpr std::size_t kDefaultDepth = 128;
 
-  // Starts threads that open, in list order, each path for which wanted is
-  // true, as OpenFileSource does (regular files only, never blocking), and
-  // read the regions of each file that are in the system's cache; the others
-  // are asked for from the disk (ByteSource::ReadCachedAt). They stay at most
-  // about depth paths ahead of the last one taken. paths must outlive this
-  // object; wanted is called on those threads.
-  //
-  // With prepare, a thread that found all the regions of a file in the cache
-  // also runs prepare on it, with what Take would have given, and keeps the
-  // result for the reader: files in memory are then handled on all the
-  // processors while the reader keeps their order. prepare must be safe to
-  // run on several threads at once.
-  using Prepare = std::function<std::any(const std::filesystem::path&, std::unique_ptr<ByteSource>,
-                                         OpenStatus)>;
-  //
-  // listed, when given, tells for each path whether a folder listing showed
-  // it as a regular file (OpenListedFileSource); it must outlive this object.
-  ReadAhead(const std::vector<std::filesystem::path>& paths,
-            std::function<bool(const std::filesystem::path&)> wanted, std::vector<Region> regions,
-            std::size_t depth = kDefaultDepth, Prepare prepare = {},
-            const std::vector<bool>* listed = nullptr);
-  // Stops the threads; files opened and not taken are closed.
-  ~ReadAhead();
-  ReadAhead(const ReadAhead&) = delete;
-  ReadAhead& operator=(const ReadAhead&) = delete;
+  ReadAheadFiles(const ReadAheadFiles&) = delete;
+  ReadAheadFiles& operator=(const ReadAheadFiles&) = delete;
 
-  // What OpenFileSource(paths[index], status) gives; reads of the regions
-  // are answered from memory where the bytes were read ahead. Indices are
-  // taken in increasing order; files opened for indices passed over are
-  // closed. A path that was not wanted is opened now, by the caller's thread.
-  // When prepared is given and a thread already ran prepare on the file,
-  // its result goes there instead and nullptr is returned; otherwise
-  // prepared is left empty and the file is the caller's to handle.
-  std::unique_ptr<ByteSource> Take(std::size_t index, OpenStatus* status = nullptr,
-                                   std::any* prepared = nullptr);
+ protected:
+  ReadAheadFiles(const std::vector<std::filesystem::path>& paths,
+                 std::function<bool(const std::filesystem::path&)> wanted,
+                 std::vector<Region> regions, std::size_t depth, const std::vector<bool>* listed);
+  virtual ~ReadAheadFiles();
+
+  // Starts the threads; called once the derived object is whole, as the
+  // threads call PrepareAhead.
+  void Start();
+  // Stops the threads; files opened and not taken are closed. Called before
+  // the derived object goes, and again (doing nothing) by this destructor.
+  void Stop();
+
+  // Runs on a thread for a file whose regions were all in memory: what
+  // Take would give for it, to be kept for the reader.
+  virtual void PrepareAhead(std::size_t index, OpenedFile file) = 0;
+  // The kept result of a file the reader went past.
+  virtual void DropPrepared(std::size_t index) = 0;
+
+  struct Taken {
+    OpenedFile file;
+    bool prepared = false;  // PrepareAhead ran: the result is kept instead
+  };
+  Taken TakeFile(std::size_t index);
+
+  const std::vector<std::filesystem::path>& paths_;
 
  private:
   // A file's way through: Open (nobody has it), Claimed (a thread opens it),
@@ -79,8 +81,8 @@ class ReadAhead {
     std::atomic<std::uint8_t> state{kOpen};
     std::unique_ptr<ByteSource> source;
     OpenStatus status = OpenStatus::Failed;
-    bool opened = false;  // false: the taker opens it
-    std::any prepared;    // what prepare made of it, when it ran
+    bool opened = false;    // false: the taker opens it
+    bool prepared = false;  // PrepareAhead ran on it
   };
 
   void Run();
@@ -88,7 +90,7 @@ class ReadAhead {
   // The reader's way to the file at index: the slot when a thread finished
   // it, else nullptr and the file is the reader's to open.
   Slot* Arrive(std::size_t index);
-  std::unique_ptr<ByteSource> Open(std::size_t index, OpenStatus* status) const;
+  OpenedFile Open(std::size_t index) const;
   // Closes what was opened ahead for a file the reader went past, unless a
   // thread still works on it; that thread closes it then.
   void PassOver(std::size_t index);
@@ -96,15 +98,10 @@ class ReadAhead {
   // when it did not: the file is then the reader's to open, and the thread
   // closes what it opened.
   bool AwaitReady(std::size_t index);
-  // Lowers the calling thread's priority below the other threads' (one
-  // definition per system).
-  static void YieldToOtherThreads();
 
-  const std::vector<std::filesystem::path>& paths_;
   std::function<bool(const std::filesystem::path&)> wanted_;
   std::vector<Region> regions_;
   std::size_t depth_;
-  Prepare prepare_;
   const std::vector<bool>* listed_;
   std::unique_ptr<Slot[]> slots_;
 
@@ -124,6 +121,64 @@ class ReadAhead {
 
   // The reader's own: the next index it has not yet dealt with.
   std::size_t readerNext_ = 0;
+};
+
+// The files of paths opened ahead, each turned into a Result by prepare:
+// on a read-ahead thread when the bytes the reader wants first (regions)
+// were in the system's cache, else on the reader's thread when it takes the
+// file. Either way the reader gets what prepare gives for the file, in the
+// order it takes them.
+template <typename Result>
+class ReadAhead : private ReadAheadFiles {
+ public:
+  using ReadAheadFiles::kDefaultDepth;
+  using ReadAheadFiles::Region;
+  // Gets what OpenFileSource gives for the path (a source only when the
+  // status is Opened); must be safe to run on several threads at once.
+  using Prepare =
+      std::function<Result(const std::filesystem::path&, std::unique_ptr<ByteSource>, OpenStatus)>;
+
+  // Threads open, in list order, each path for which wanted is true, as
+  // OpenFileSource does (regular files only, never blocking), and read the
+  // regions of each file that are in the system's cache; the others are
+  // asked for from the disk (ByteSource::ReadCachedAt). They stay at most
+  // about depth paths ahead of the last one taken. paths must outlive this
+  // object; wanted is called on those threads. listed, when given, tells
+  // for each path whether a folder listing showed it as a regular file
+  // (OpenListedFileSource); it must outlive this object too.
+  ReadAhead(const std::vector<std::filesystem::path>& paths,
+            std::function<bool(const std::filesystem::path&)> wanted, std::vector<Region> regions,
+            Prepare prepare, std::size_t depth = kDefaultDepth,
+            const std::vector<bool>* listed = nullptr)
+      : ReadAheadFiles(paths, std::move(wanted), std::move(regions), depth, listed),
+        prepare_(std::move(prepare)),
+        results_(paths.size()) {
+    Start();
+  }
+  ~ReadAhead() override { Stop(); }
+
+  // What prepare gives for paths[index], which must be a path of the list.
+  // Indices are taken in increasing order; files opened for indices passed
+  // over are closed. A file that was not wanted, or taken out of order, is
+  // opened now by the caller's thread.
+  Result Take(std::size_t index) {
+    Taken taken = TakeFile(index);
+    if (taken.prepared) {
+      Result result = std::move(*results_[index]);
+      results_[index].reset();
+      return result;
+    }
+    return prepare_(paths_[index], std::move(taken.file.source), taken.file.status);
+  }
+
+ private:
+  void PrepareAhead(std::size_t index, OpenedFile file) override {
+    results_[index].emplace(prepare_(paths_[index], std::move(file.source), file.status));
+  }
+  void DropPrepared(std::size_t index) override { results_[index].reset(); }
+
+  Prepare prepare_;
+  std::vector<std::optional<Result>> results_;
 };
 
 }  // namespace quenda

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/path_text.h"
 #include "io/byte_source.h"
+#include "platform/path_text.h"
 #include "text/parse.h"
 #include "text/utf.h"
 
@@ -98,6 +98,9 @@ void LoadTabText(std::string_view fileBytes, TagList& list, const CodePage& cp) 
   const std::u16string text = cp.Decode(fileBytes);
   const std::vector<std::u16string_view> lines = SplitLines(text);
   const std::size_t n = std::min(lines.size(), list.size());
+  // One notice for the cells that changed instead of one per cell: a view
+  // of a long list would otherwise repaint for every cell.
+  TagList::Batch batch(list);
   for (std::size_t i = 0; i < n; ++i) ApplyLine(lines[i], i, list, cp);
 }
 

@@ -1,16 +1,14 @@
-// The read-ahead threads' place among the program's threads on POSIX systems.
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "platform/read_ahead.h"
+#include "platform/thread_priority.h"
 
 namespace quenda {
 
-void ReadAhead::YieldToOtherThreads() {
+void LowerThreadPriority() {
 #ifdef __linux__
-  // Linux takes a nice value per thread: the window's thread, which shows
-  // the rows and takes input, gets the processor first.
+  // Linux takes a nice value per thread.
   (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
 #endif
 }

@@ -1,15 +1,12 @@
-// The read-ahead threads' place among the program's threads on Windows.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
 
-#include "platform/read_ahead.h"
+#include "platform/thread_priority.h"
 
 namespace quenda {
 
-void ReadAhead::YieldToOtherThreads() {
-  // The window's thread, which shows the rows and takes input, gets the
-  // processor first.
+void LowerThreadPriority() {
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
 }
 

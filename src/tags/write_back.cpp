@@ -198,9 +198,8 @@ std::vector<bool> WriteRows(std::span<const RowTexts* const> rows, const CodePag
     RowToRecord(*rows[r], cp, rec);
     Replacement next;
     if (!rec.PrepareWrite(rec.filePath, ops, next.target, next.bytes)) continue;
-    const bool again = std::any_of(group.begin(), group.end(), [&](const Replacement& g) {
-      return g.target == next.target;
-    });
+    const bool again = std::any_of(group.begin(), group.end(),
+                                   [&](const Replacement& g) { return g.target == next.target; });
     if (again) {
       // A file met again is read once the group before it is written, as
       // it would be when written one after another.
@@ -213,6 +212,28 @@ std::vector<bool> WriteRows(std::span<const RowTexts* const> rows, const CodePag
     groupRows.push_back(r);
   }
   flush();
+  return written;
+}
+
+std::vector<std::size_t> RowsToWrite(const TagList& list, bool checkedOnly) {
+  std::vector<std::size_t> rows;
+  for (std::size_t r = 0; r < list.size(); ++r) {
+    if (!checkedOnly || list.row(r).checked) rows.push_back(r);
+  }
+  return rows;
+}
+
+std::vector<bool> WriteListRows(TagList& list, std::span<const std::size_t> rows,
+                                const CodePage& cp, FileOps& ops) {
+  std::vector<const RowTexts*> texts;
+  texts.reserve(rows.size());
+  for (std::size_t r : rows) texts.push_back(&list.row(r).texts);
+  // The rows are not touched until the whole batch is written.
+  const std::vector<bool> written = WriteRows(texts, cp, ops);
+  TagList::Batch batch(list);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (written[k]) list.SetChecked(rows[k], false);
+  }
   return written;
 }
 

@@ -7,6 +7,7 @@
 #include "io/file_ops.h"
 #include "tags/columns.h"
 #include "tags/id666.h"
+#include "tags/tag_list.h"
 #include "text/codepage.h"
 
 namespace quenda {
@@ -29,5 +30,14 @@ bool WriteRow(const RowTexts& row, const CodePage& cp, FileOps& ops = SystemFile
 // written one after another.
 std::vector<bool> WriteRows(std::span<const RowTexts* const> rows, const CodePage& cp,
                             FileOps& ops = SystemFileOps());
+
+// The rows the write commands write: the checked ones, or every row.
+std::vector<std::size_t> RowsToWrite(const TagList& list, bool checkedOnly);
+
+// Writes the list's rows at the given indices back into their files, as one
+// batch (WriteRows), and unticks each row that was written; the texts are
+// never touched. Tells for each index whether its row was written.
+std::vector<bool> WriteListRows(TagList& list, std::span<const std::size_t> rows,
+                                const CodePage& cp, FileOps& ops = SystemFileOps());
 
 }  // namespace quenda

@@ -8,14 +8,24 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
-// Length of the well-formed sequence that starts at text[i], or 0 when the
-// bytes there do not form one. The second byte's range excludes overlongs,
-// surrogates and code points above U+10FFFF.
-std::size_t SequenceLength(std::string_view text, std::size_t i) {
+}  // namespace
+
+std::u16string_view CutWhole(std::u16string_view text, std::size_t count) {
+  if (text.size() <= count) return text;
+  if (count > 0 && IsHighSurrogate(text[count - 1])) --count;
+  return text.substr(0, count);
+}
+
+// The second byte's range excludes overlongs, surrogates and code points
+// above U+10FFFF.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
   const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
   const unsigned char lead = at(0);
+  if (lead < 0x80) return 1;
   std::size_t length = 0;
   unsigned char low = 0x80;
   unsigned char high = 0xBF;
@@ -58,8 +68,6 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-}  // namespace
-
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
@@ -71,7 +79,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
       ++i;
       continue;
     }
-    const std::size_t length = SequenceLength(text, i);
+    const std::size_t length = Utf8SequenceLength(text, i);
     if (length == 0) {
       // Only the lead byte is dropped; its followers are looked at again, so
       // every byte of a bad sequence gives its own U+FFFD.
@@ -100,16 +108,29 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
-    if (unit < 0xD800 || unit > 0xDFFF) {
+    if (!IsSurrogate(unit)) {
       AppendUtf8(out, unit);
-    } else if (unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-               text[i + 1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+    } else if (IsPairAt(text, i)) {
+      AppendUtf8(out, PairValue(unit, text[i + 1]));
       ++i;
     } else {
       AppendUtf8(out, kReplacement);
     }
   }
+  return out;
+}
+
+void AppendUtf16Le(std::string& out, std::u16string_view text) {
+  for (char16_t unit : text) {
+    out += static_cast<char>(unit & 0xFF);
+    out += static_cast<char>(unit >> 8);
+  }
+}
+
+std::string Utf16LeBytes(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  AppendUtf16Le(out, text);
   return out;
 }
 

@@ -1,14 +1,53 @@
-// Conversions between UTF-8 and UTF-16 that never fail.
+// UTF-8 and UTF-16: conversions that never fail, whole-character cuts and
+// the UTF-16LE bytes of playlists and the settings file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace quenda {
 
+constexpr bool IsHighSurrogate(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+constexpr bool IsLowSurrogate(char16_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+constexpr bool IsSurrogate(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+// Whether text[i] and text[i + 1] are a surrogate pair.
+constexpr bool IsPairAt(std::u16string_view text, std::size_t i) {
+  return i + 1 < text.size() && IsHighSurrogate(text[i]) && IsLowSurrogate(text[i + 1]);
+}
+// The code point of the pair at text[i] (IsPairAt).
+constexpr char32_t PairValue(char16_t high, char16_t low) {
+  return 0x10000 + ((char32_t{high} - 0xD800) << 10) + (char32_t{low} - 0xDC00);
+}
+
+// The first count units of text, one less where the cut would halve a
+// surrogate pair; text itself when it fits.
+std::u16string_view CutWhole(std::u16string_view text, std::size_t count);
+
+// The length of the well-formed UTF-8 sequence at text[i], 0 when the bytes
+// there do not form one (overlong forms, encoded surrogates and values past
+// U+10FFFF are not well-formed).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
+// Appends code point c as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Invalid UTF-8 becomes U+FFFD, one per bad byte.
 std::u16string Utf8ToUtf16(std::string_view text);
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// The byte-order mark of UTF-16LE text.
+inline constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+// Appends text as UTF-16LE bytes, two per unit.
+void AppendUtf16Le(std::string& out, std::u16string_view text);
+// text as UTF-16LE bytes.
+std::string Utf16LeBytes(std::u16string_view text);
 
 }  // namespace quenda

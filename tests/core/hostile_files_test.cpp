@@ -25,6 +25,7 @@
 #include "intake/open_driver.h"
 #include "intake/playlist_import.h"
 #include "platform/path_text.h"
+#include "core_support.h"
 #include "spc_image.h"
 #include "tags/row_texts.h"
 #include "tags/write_back.h"
@@ -36,28 +37,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::Bytes;
 using test::SpcImage;
+using test::Cp932;
+using test::RecordingTarget;
 using test::TempDir;
-
-const CodePage& Cp932() {
-  static const auto cp = CodePage::Named("CP932");
-  return *cp;
-}
-
-class RecordingTarget : public OpenTarget {
- public:
-  bool IsPathListed(const fs::path& path) override {
-    return std::find(rows.begin(), rows.end(), path) != rows.end();
-  }
-  void AddFileRow(const fs::path& path) override { rows.push_back(path); }
-  void LoadPlaylist(const fs::path& path) override { playlists.push_back(path); }
-  void LoadTabText(const fs::path& path) override { texts.push_back(path); }
-  bool Progress(std::size_t, std::size_t total) override {
-    lastTotal = total;
-    return true;
-  }
-  std::vector<fs::path> rows, playlists, texts;
-  std::size_t lastTotal = 0;
-};
 
 std::vector<std::string> Relative(const std::vector<fs::path>& paths, const fs::path& root) {
   std::vector<std::string> out;
@@ -127,8 +109,8 @@ TEST(HostileNames, FileLoadsAndWritesBackToTheSamePath) {
 
     RecordingTarget load;
     ASSERT_TRUE(OpenPath(dir.path(), load));
-    ASSERT_EQ(load.rows.size(), 2u);
-    const fs::path loaded = load.rows[0] == neighbour ? load.rows[1] : load.rows[0];
+    ASSERT_EQ(load.order.size(), 2u);
+    const fs::path loaded = load.order[0] == neighbour ? load.order[1] : load.order[0];
     EXPECT_EQ(loaded, path);
 
     std::optional<RowTexts> row = BuildRow(loaded, Cp932());
@@ -162,7 +144,7 @@ TEST(HostileFolders, UnreadableSubfoldersArePassedOver) {
     RecordingTarget load;
     OpenPath(dir.path(), load);
     std::string out;
-    for (const std::string& p : Relative(load.rows, dir.path())) out += p + "|";
+    for (const std::string& p : Relative(load.order, dir.path())) out += p + "|";
     return out;
   });
   fs::permissions(dir.path() / "locked", fs::perms::owner_all);
@@ -180,7 +162,7 @@ TEST(HostileFolders, LinkLoopsEndAndAreNoFiles) {
 
   RecordingTarget load;
   ASSERT_TRUE(OpenPath(dir.path(), load));
-  EXPECT_EQ(Relative(load.rows, dir.path()), std::vector<std::string>{"sub/real.spc"});
+  EXPECT_EQ(Relative(load.order, dir.path()), std::vector<std::string>{"sub/real.spc"});
   for (const char* link : {"a.spc", "self.spc"}) {
     SCOPED_TRACE(link);
     EXPECT_EQ(ClassifyPath(dir.path() / link), FileKind::Unreadable);
@@ -219,7 +201,7 @@ TEST(HostileFolders, SpecialFilesAreNeverOpened) {
 
   RecordingTarget load;
   ASSERT_TRUE(OpenPath(dir.path(), load));
-  EXPECT_EQ(load.rows, std::vector<fs::path>{spc});
+  EXPECT_EQ(load.order, std::vector<fs::path>{spc});
   for (const char* name : {"pipe.spc", "sock.spc", "zero.spc", "null.spc"})
     EXPECT_EQ(ClassifyPath(dir.path() / name), FileKind::Unreadable) << name;
   if (device) {
@@ -251,8 +233,8 @@ TEST(HostileFoldersSlow, HundredThousandFilesLoadInOnePass) {
   dir.Write("z.spc", spc);
   RecordingTarget load;
   ASSERT_TRUE(OpenPath(dir.path(), load));
-  EXPECT_EQ(Relative(load.rows, dir.path()), (std::vector<std::string>{"a.spc", "z.spc"}));
-  EXPECT_EQ(load.lastTotal, 100000u);
+  EXPECT_EQ(Relative(load.order, dir.path()), (std::vector<std::string>{"a.spc", "z.spc"}));
+  EXPECT_EQ(load.progress.back().second, 100000u);
 }
 
 // ---- Files that change between loading and writing ----

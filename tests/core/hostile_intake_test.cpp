@@ -22,7 +22,9 @@
 
 #include "intake/playlist_import.h"
 #include "intake/tab_import.h"
+#include "core_support.h"
 #include "spc_image.h"
+#include "text/utf.h"
 #include "text/codepage.h"
 #include "text/ini_file.h"
 
@@ -31,21 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::SpcImage;
+using test::Cp932;
+using test::RecordingTarget;
 using test::TempDir;
-
-const CodePage& Cp932() {
-  static const auto cp = CodePage::Named("CP932");
-  return *cp;
-}
-
-std::string Utf16Le(std::u16string_view text) {
-  std::string out;
-  for (char16_t unit : text) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>(unit >> 8);
-  }
-  return out;
-}
 
 std::string Utf16Be(std::u16string_view text) {
   std::string out;
@@ -187,16 +177,6 @@ TEST(HostileTabText, WhatIsNoFileIsAClearError) {
 
 // ---- Playlists ----
 
-class RecordingTarget : public OpenTarget {
- public:
-  bool IsPathListed(const fs::path& path) override {
-    return std::find(added.begin(), added.end(), path) != added.end();
-  }
-  void AddFileRow(const fs::path& path) override { added.push_back(path); }
-  void LoadPlaylist(const fs::path& path) override { ADD_FAILURE() << "followed " << path; }
-  void LoadTabText(const fs::path& path) override { ADD_FAILURE() << "imported " << path; }
-  std::vector<fs::path> added;
-};
 
 TEST(HostilePlaylist, LinesNameOnlySpcFiles) {
   TempDir dir;
@@ -219,18 +199,18 @@ TEST(HostilePlaylist, LinesNameOnlySpcFiles) {
     std::string bytes;
     bool addsA;
   } cases[] = {
-      {"UTF-16 with mark", "\xFF\xFE" + Utf16Le(u"a.spc\r\n"), true},
+      {"UTF-16 with mark", "\xFF\xFE" + Utf16LeBytes(u"a.spc\r\n"), true},
       {"UTF-8 names nothing", "a.spc\r\n", false},
       {"Shift-JIS names nothing", "\x8b\xc8.spc\r\na.spc\r\n", false},
-      {"an odd byte count: the last byte is dropped", Utf16Le(u"a.spc") + "\r", true},
-      {"an odd byte count cutting the name", Utf16Le(u"a.sp") + "c", false},
-      {"100,000 lines of missing files", "\xFF\xFE" + Utf16Le(hundredThousand), true},
-      {"100,000 lines of the same file give one row", Utf16Le(sameLine), true},
-      {"folders are not scanned", Utf16Le(u"sub\r\nsub/\r\n.\r\n..\r\n/\r\n"), false},
-      {"the playlist itself is not followed", Utf16Le(u"list.m3u\r\n./list.m3u\r\n"), false},
-      {"/dev/zero and /dev/null", Utf16Le(u"/dev/zero\r\n/dev/null\r\n/dev/stdin\r\n"), false},
+      {"an odd byte count: the last byte is dropped", Utf16LeBytes(u"a.spc") + "\r", true},
+      {"an odd byte count cutting the name", Utf16LeBytes(u"a.sp") + "c", false},
+      {"100,000 lines of missing files", "\xFF\xFE" + Utf16LeBytes(hundredThousand), true},
+      {"100,000 lines of the same file give one row", Utf16LeBytes(sameLine), true},
+      {"folders are not scanned", Utf16LeBytes(u"sub\r\nsub/\r\n.\r\n..\r\n/\r\n"), false},
+      {"the playlist itself is not followed", Utf16LeBytes(u"list.m3u\r\n./list.m3u\r\n"), false},
+      {"/dev/zero and /dev/null", Utf16LeBytes(u"/dev/zero\r\n/dev/null\r\n/dev/stdin\r\n"), false},
 #ifndef _WIN32
-      {"a FIFO, a socket and a link to a device", Utf16Le(u"pipe.spc\r\nsock.spc\r\nzero.spc\r\n"),
+      {"a FIFO, a socket and a link to a device", Utf16LeBytes(u"pipe.spc\r\nsock.spc\r\nzero.spc\r\n"),
        false},
 #endif
   };
@@ -239,7 +219,7 @@ TEST(HostilePlaylist, LinesNameOnlySpcFiles) {
     const fs::path list = dir.Write("list.m3u", c.bytes);
     RecordingTarget target;
     LoadPlaylist(list, target);
-    EXPECT_EQ(target.added, c.addsA ? std::vector<fs::path>{spc} : std::vector<fs::path>{});
+    EXPECT_EQ(target.order, c.addsA ? std::vector<fs::path>{spc} : std::vector<fs::path>{});
   }
 #ifndef _WIN32
   EXPECT_TRUE(fifo.NeverOpened());
@@ -267,7 +247,7 @@ TEST(HostilePlaylist, ListThatIsNoFileIsAClearError) {
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find("cannot read the playlist"), std::string::npos);
     }
-    EXPECT_TRUE(target.added.empty());
+    EXPECT_TRUE(target.order.empty());
   }
 #ifndef _WIN32
   EXPECT_TRUE(watched.NeverOpened());
@@ -291,19 +271,19 @@ TEST(HostileSettings, BrokenFilesGiveTheDefaults) {
        false},
       {"UTF-16 big-endian", Utf16Be(u"\uFEFF[Main]\r\nX=5\r\n"), IniFile::LoadResult::Read, 100,
        1000, false},
-      {"UTF-16 without mark", Utf16Le(u"[Main]\r\nX=5\r\nDarkMode=7"), IniFile::LoadResult::Read, 5,
+      {"UTF-16 without mark", Utf16LeBytes(u"[Main]\r\nX=5\r\nDarkMode=7"), IniFile::LoadResult::Read, 5,
        1000, true},
-      {"negative numbers are numbers", mark + Utf16Le(u"[Main]\r\nX=-20\r\nW=-2147483648\r\n"),
+      {"negative numbers are numbers", mark + Utf16LeBytes(u"[Main]\r\nX=-20\r\nW=-2147483648\r\n"),
        IniFile::LoadResult::Read, -20, -2147483647 - 1, false},
       {"numbers past 32 bits give the default",
-       mark + Utf16Le(u"[Main]\r\nX=2147483648\r\nW=-2147483649\r\nDarkMode=99999999999999999999"),
+       mark + Utf16LeBytes(u"[Main]\r\nX=2147483648\r\nW=-2147483649\r\nDarkMode=99999999999999999999"),
        IniFile::LoadResult::Read, 100, 1000, false},
-      {"signs, spaces and letters", mark + Utf16Le(u"[Main]\r\nX=+7\r\nW= 12 \r\nDarkMode=1x"),
+      {"signs, spaces and letters", mark + Utf16LeBytes(u"[Main]\r\nX=+7\r\nW= 12 \r\nDarkMode=1x"),
        IniFile::LoadResult::Read, 7, 12, false},
-      {"an odd byte count", mark + Utf16Le(u"[Main]\r\nX=3") + "\x01", IniFile::LoadResult::Read, 3,
+      {"an odd byte count", mark + Utf16LeBytes(u"[Main]\r\nX=3") + "\x01", IniFile::LoadResult::Read, 3,
        1000, false},
       {"a 17 MB file is no settings file",
-       mark + Utf16Le(u"[Main]\r\nX=3\r\n") + std::string(17u << 20, ' '),
+       mark + Utf16LeBytes(u"[Main]\r\nX=3\r\n") + std::string(17u << 20, ' '),
        IniFile::LoadResult::Unreadable, 100, 1000, false},
   };
   for (const auto& c : cases) {

@@ -22,6 +22,7 @@
 
 #include "intake/file_kind.h"
 #include "intake/open_driver.h"
+#include "core_support.h"
 #include "spc_image.h"
 #include "tags/id666.h"
 
@@ -114,14 +115,6 @@ std::unique_ptr<TempFile> StoppingOps::CreateTempBeside(const fs::path& target) 
 }
 
 // Counts the rows a load would add.
-class RowCounter : public OpenTarget {
- public:
-  bool IsPathListed(const fs::path&) override { return false; }
-  void AddFileRow(const fs::path& path) override { rows.push_back(path.filename().string()); }
-  void LoadPlaylist(const fs::path&) override {}
-  void LoadTabText(const fs::path&) override {}
-  std::vector<std::string> rows;
-};
 
 // Twelve files of different shapes, each with the record that rewrites it.
 class KilledBatch : public ::testing::Test {
@@ -189,11 +182,11 @@ class KilledBatch : public ::testing::Test {
   // its file, which then holds the new bytes.
   void CheckLeftoversGo(const std::vector<std::string>& temps) const {
     if (temps.empty()) return;
-    RowCounter load;
+    test::RecordingTarget load(dir_.path());
     OpenPath(dir_.path(), load);
     std::vector<std::string> expected = names_;
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(load.rows, expected);
+    EXPECT_EQ(load.Added(), expected);
     for (const std::string& temp : temps) {
       EXPECT_EQ(ClassifyPath(dir_.path() / temp), FileKind::Unknown) << temp;
       // ".<name>.quenda-<pid>-<n>-<r>.tmp" names the file it was to become.
@@ -335,9 +328,9 @@ TEST(RewriteTempName, LeftoversOfDeadProcessesOnlyAreRemoved) {
   const std::string ownSame = tempOf("song.spc", ::getpid());
   for (const std::string& name : {deadSame, deadOther, aliveSame, ownSame}) dir.Write(name, spc);
 
-  RowCounter load;
+  test::RecordingTarget load(dir.path());
   OpenPath(dir.path(), load);
-  EXPECT_EQ(load.rows, std::vector<std::string>{"song.spc"});
+  EXPECT_EQ(load.Added(), std::vector<std::string>{"song.spc"});
 
   cID666 rec;
   rec.id666_exists = true;

@@ -9,47 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "core_support.h"
 #include "spc_image.h"
 
 namespace quenda {
 namespace {
 
 namespace fs = std::filesystem;
+using test::RecordingTarget;
 using test::SpcImage;
 using test::TempDir;
-
-// Records what the driver asks of the list, with paths relative to root.
-class RecordingTarget : public OpenTarget {
- public:
-  explicit RecordingTarget(fs::path root) : root_(std::move(root)) {}
-
-  bool IsPathListed(const fs::path& path) override { return listed.count(Rel(path)) != 0; }
-  void AddFileRow(const fs::path& path) override {
-    calls.push_back("row " + Rel(path));
-    listed.insert(Rel(path));
-  }
-  void LoadPlaylist(const fs::path& path) override {
-    calls.push_back("playlist " + Rel(path));
-    if (throw_from_playlist) throw std::runtime_error("cannot read " + Rel(path));
-  }
-  void LoadTabText(const fs::path& path) override { calls.push_back("text " + Rel(path)); }
-  bool Progress(std::size_t done, std::size_t total) override {
-    progress.emplace_back(done, total);
-    return progress.size() != stop_after;
-  }
-
-  std::set<std::string> listed;
-  bool throw_from_playlist = false;
-  std::size_t stop_after = 0;  // 0: never stop
-  std::vector<std::string> calls;
-  std::vector<std::pair<std::size_t, std::size_t>> progress;
-
- private:
-  std::string Rel(const fs::path& path) const {
-    return path.lexically_relative(root_).generic_string();
-  }
-  fs::path root_;
-};
 
 class OpenDriverTest : public ::testing::Test {
  protected:
@@ -81,7 +50,7 @@ TEST_F(OpenDriverTest, NotRecursiveLeavesSubfoldersOut) {
 TEST_F(OpenDriverTest, ListedPathIsNotAddedAgain) {
   Spc("music/a.spc");
   Spc("music/b.spc");
-  target_.listed.insert("music/a.spc");
+  target_.rows[dir_.path() / "music" / "a.spc"];
   OpenPath(dir_.path() / "music", target_);
   EXPECT_EQ(target_.calls, (Calls{"row music/b.spc"}));
 
@@ -146,7 +115,7 @@ TEST_F(OpenDriverTest, ProgressCountsEveryPathAndCanStop) {
             (std::vector<std::pair<std::size_t, std::size_t>>{{1, 3}, {2, 3}, {3, 3}}));
 
   RecordingTarget stopping(dir_.path());
-  stopping.stop_after = 2;
+  stopping.stopAfter = 2;
   EXPECT_FALSE(OpenPath(dir_.path() / "music", stopping));
   EXPECT_EQ(stopping.calls, (Calls{"row music/a.spc", "row music/b.spc"}));
   EXPECT_EQ(stopping.progress.size(), 2u);
@@ -163,7 +132,7 @@ TEST_F(OpenDriverTest, ImportErrorEndsTheLoadAndPassesThrough) {
   Spc("music/a.spc");
   dir_.Write("music/b.m3u", "");
   Spc("music/c.spc");
-  target_.throw_from_playlist = true;
+  target_.throwFromPlaylist = true;
   EXPECT_THROW(OpenPath(dir_.path() / "music", target_), std::runtime_error);
   // The row added before stays; the path after the failing one is not handled.
   EXPECT_EQ(target_.calls, (Calls{"row music/a.spc", "playlist music/b.m3u"}));

@@ -9,27 +9,21 @@
 #include "export/playlist_export.h"
 #include "intake/playlist_import.h"
 #include "platform/path_text.h"
+#include "core_support.h"
 #include "spc_image.h"
+#include "text/utf.h"
 
 namespace quenda {
 namespace {
 
 namespace fs = std::filesystem;
+using test::RecordingTarget;
 using test::SpcImage;
 using test::TempDir;
 using Lines = std::vector<std::u16string>;
 using Paths = std::vector<std::string>;
 
-std::string Utf16Le(std::u16string_view text) {
-  std::string out;
-  for (char16_t unit : text) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>(unit >> 8);
-  }
-  return out;
-}
-
-const std::string kBom = "\xFF\xFE";
+const std::string kBom(kUtf16LeMark);
 
 TEST(PlaylistLines, SplitsUtf16LittleEndianText) {
   const struct {
@@ -39,16 +33,16 @@ TEST(PlaylistLines, SplitsUtf16LittleEndianText) {
   } cases[] = {
       {"empty file", "", {}},
       {"byte-order mark alone", kBom, {}},
-      {"with byte-order mark", kBom + Utf16Le(u"a.spc\r\nb.spc\r\n"), {u"a.spc", u"b.spc"}},
-      {"without byte-order mark", Utf16Le(u"a.spc\r\nb.spc\r\n"), {u"a.spc", u"b.spc"}},
-      {"last line without a break", Utf16Le(u"a\r\nb"), {u"a", u"b"}},
-      {"CR, LF and CR LF", Utf16Le(u"a\rb\nc\r\nd"), {u"a", u"b", u"c", u"d"}},
-      {"empty lines are lines", Utf16Le(u"\r\na\n\n\rb"), {u"", u"a", u"", u"", u"b"}},
-      {"LF CR is two breaks", Utf16Le(u"a\n\rb"), {u"a", u"", u"b"}},
-      {"zero unit ends the text", Utf16Le(std::u16string(u"a\r\nb\0c\r\nd", 9)), {u"a", u"b"}},
-      {"odd last byte ignored", Utf16Le(u"ab") + "c", {u"ab"}},
-      {"non-ASCII", kBom + Utf16Le(u"曲\\名.spc"), {u"曲\\名.spc"}},
-      {"mark not at the start is a character", Utf16Le(u"a") + kBom, {u"a\uFEFF"}},
+      {"with byte-order mark", kBom + Utf16LeBytes(u"a.spc\r\nb.spc\r\n"), {u"a.spc", u"b.spc"}},
+      {"without byte-order mark", Utf16LeBytes(u"a.spc\r\nb.spc\r\n"), {u"a.spc", u"b.spc"}},
+      {"last line without a break", Utf16LeBytes(u"a\r\nb"), {u"a", u"b"}},
+      {"CR, LF and CR LF", Utf16LeBytes(u"a\rb\nc\r\nd"), {u"a", u"b", u"c", u"d"}},
+      {"empty lines are lines", Utf16LeBytes(u"\r\na\n\n\rb"), {u"", u"a", u"", u"", u"b"}},
+      {"LF CR is two breaks", Utf16LeBytes(u"a\n\rb"), {u"a", u"", u"b"}},
+      {"zero unit ends the text", Utf16LeBytes(std::u16string(u"a\r\nb\0c\r\nd", 9)), {u"a", u"b"}},
+      {"odd last byte ignored", Utf16LeBytes(u"ab") + "c", {u"ab"}},
+      {"non-ASCII", kBom + Utf16LeBytes(u"曲\\名.spc"), {u"曲\\名.spc"}},
+      {"mark not at the start is a character", Utf16LeBytes(u"a") + kBom, {u"a\uFEFF"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -57,30 +51,6 @@ TEST(PlaylistLines, SplitsUtf16LittleEndianText) {
 }
 
 // Records what the import asks of the list, with paths relative to root.
-class RecordingTarget : public OpenTarget {
- public:
-  explicit RecordingTarget(fs::path root) : root_(std::move(root)) {}
-
-  bool IsPathListed(const fs::path& path) override {
-    for (const fs::path& p : added)
-      if (p == path) return true;
-    return false;
-  }
-  void AddFileRow(const fs::path& path) override { added.push_back(path); }
-  void LoadPlaylist(const fs::path& path) override { ADD_FAILURE() << "followed " << path; }
-  void LoadTabText(const fs::path& path) override { ADD_FAILURE() << "imported " << path; }
-
-  Paths Added() const {
-    Paths out;
-    for (const fs::path& p : added) out.push_back(p.lexically_relative(root_).generic_string());
-    return out;
-  }
-
-  std::vector<fs::path> added;
-
- private:
-  fs::path root_;
-};
 
 class PlaylistImportTest : public testing::Test {
  protected:
@@ -89,7 +59,7 @@ class PlaylistImportTest : public testing::Test {
                             "lists/with space.spc", "lists/曲.spc"})
       dir_.Write(spc, SpcImage().bytes);
     dir_.Write("lists/spc named.txt", SpcImage().bytes);
-    dir_.Write("lists/other.m3u", kBom + Utf16Le(u"a.spc\r\n"));
+    dir_.Write("lists/other.m3u", kBom + Utf16LeBytes(u"a.spc\r\n"));
     dir_.Write("lists/notes", "not an SPC file");
     fs::create_directories(dir_.path() / "lists" / "folder.spc");
   }
@@ -139,16 +109,17 @@ TEST_F(PlaylistImportTest, ResolvesEachLineAgainstTheListsFolder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    target_.added.clear();
-    EXPECT_EQ(Import(kBom + Utf16Le(c.line + u"\r\n")), c.added);
+    target_.order.clear();
+    target_.rows.clear();
+    EXPECT_EQ(Import(kBom + Utf16LeBytes(c.line + u"\r\n")), c.added);
   }
 }
 
 TEST_F(PlaylistImportTest, AddsInLineOrderAndSkipsListedFiles) {
-  target_.added.push_back((dir_.path() / "x.spc").lexically_normal());
+  target_.rows[(dir_.path() / "x.spc").lexically_normal()];
   const Paths added =
-      Import(kBom + Utf16Le(u"sub\\b.spc\r\n../x.spc\r\na.spc\r\n\r\nsub/b.spc\r\n./a.spc\r\n"));
-  EXPECT_EQ(added, (Paths{"x.spc", "lists/sub/b.spc", "lists/a.spc"}));
+      Import(kBom + Utf16LeBytes(u"sub\\b.spc\r\n../x.spc\r\na.spc\r\n\r\nsub/b.spc\r\n./a.spc\r\n"));
+  EXPECT_EQ(added, (Paths{"lists/sub/b.spc", "lists/a.spc"}));
 }
 
 TEST_F(PlaylistImportTest, ReadsOnlyUtf16) {
@@ -158,23 +129,24 @@ TEST_F(PlaylistImportTest, ReadsOnlyUtf16) {
     Paths added;
   } cases[] = {
       {"UTF-16 with mark",
-       kBom + Utf16Le(u"a.spc\r\nsub/b.spc"),
+       kBom + Utf16LeBytes(u"a.spc\r\nsub/b.spc"),
        {"lists/a.spc", "lists/sub/b.spc"}},
-      {"UTF-16 without mark", Utf16Le(u"a.spc\r\nsub/b.spc"), {"lists/a.spc", "lists/sub/b.spc"}},
+      {"UTF-16 without mark", Utf16LeBytes(u"a.spc\r\nsub/b.spc"), {"lists/a.spc", "lists/sub/b.spc"}},
       {"UTF-8", "a.spc\r\nsub/b.spc\r\n", {}},
       {"UTF-8 with mark", std::string("\xEF\xBB\xBF") + "a.spc\r\n", {}},
       {"Shift-JIS", "\x8b\xc8.spc\r\na.spc\r\n", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    target_.added.clear();
+    target_.order.clear();
+    target_.rows.clear();
     EXPECT_EQ(Import(c.bytes, "list.m3u"), c.added);
   }
 }
 
 TEST_F(PlaylistImportTest, LeavesTheCurrentFolderAlone) {
   const fs::path before = fs::current_path();
-  Import(Utf16Le(u"a.spc\r\n"));
+  Import(Utf16LeBytes(u"a.spc\r\n"));
   EXPECT_EQ(fs::current_path(), before);
 }
 
@@ -189,7 +161,7 @@ TEST_F(PlaylistImportTest, UnreadableListThrows) {
           << e.what();
     }
   }
-  EXPECT_TRUE(target_.added.empty());
+  EXPECT_TRUE(target_.order.empty());
 }
 
 TEST(PlaylistLine, IsRelativeToTheListsFolder) {
@@ -240,7 +212,7 @@ TEST(PlaylistBytes, MarkThenOneCrLfLinePerRow) {
   list.SetChecked(1, true);
   const std::u16string sep(1, fs::path::preferred_separator);
   EXPECT_EQ(PlaylistBytes(list, base / "lists" / "all.spl"),
-            kBom + Utf16Le(u"a.spc\r\n.." + sep + u"music" + sep + u"c.spc\r\n"));
+            kBom + Utf16LeBytes(u"a.spc\r\n.." + sep + u"music" + sep + u"c.spc\r\n"));
 }
 
 TEST_F(PlaylistImportTest, WrittenListReadsBackToTheSameFiles) {
@@ -267,9 +239,10 @@ TEST_F(PlaylistImportTest, WrittenListReadsBackToTheSameFiles) {
     const fs::path spl = dir_.path() / where;
     fs::create_directories(spl.parent_path());
     ASSERT_TRUE(SavePlaylist(spl, list));
-    target_.added.clear();
+    target_.order.clear();
+    target_.rows.clear();
     LoadPlaylist(spl, target_);
-    EXPECT_EQ(target_.added, files);
+    EXPECT_EQ(target_.order, files);
   }
 }
 

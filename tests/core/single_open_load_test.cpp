@@ -3,7 +3,6 @@
 // read-ahead threads. The rows must be those a separate read by path gives.
 #include <gtest/gtest.h>
 
-#include <any>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -12,12 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "core_support.h"
 #include "intake/dir_scan.h"
 #include "intake/file_kind.h"
 #include "intake/open_driver.h"
 #include "intake/playlist_import.h"
+#include "intake/read_ahead.h"
 #include "platform/path_text.h"
-#include "platform/read_ahead.h"
 #include "spc_image.h"
 #include "tags/id666.h"
 #include "tags/row_texts.h"
@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::RecordingTarget;
 using test::SpcImage;
 using test::TempDir;
 using test::Xid6Data;
@@ -39,7 +40,8 @@ using test::Xid6Text;
 std::vector<std::pair<std::string, Bytes>> ReaderCases() {
   std::string longComment(600, 'c');
   Bytes chunkNearWindowEnd = SpcImage().Resize(kImageSize + 240).bytes;
-  const Bytes late = test::Concat({{'x', 'i', 'd', '6', 8, 0, 0, 0}, Xid6Data(0x11, 3),
+  const Bytes late = test::Concat({{'x', 'i', 'd', '6', 8, 0, 0, 0},
+                                   Xid6Data(0x11, 3),
                                    Xid6Text(0x01, "a title past the window")});
   chunkNearWindowEnd.insert(chunkNearWindowEnd.end(), late.begin(), late.end());
   Bytes binary = SpcImage().Text(0x2E, "Binary", 32).bytes;
@@ -73,54 +75,6 @@ std::vector<std::pair<std::string, Bytes>> ReaderCases() {
   };
 }
 
-// Records which road the driver took for each row. A target that names its
-// code page lets the driver read rows on its read-ahead threads.
-class RowTarget : public OpenTarget {
- public:
-  explicit RowTarget(const CodePage& cp, bool threadsMayRead = false)
-      : cp_(cp), threadsMayRead_(threadsMayRead) {}
-  bool IsPathListed(const fs::path& path) override { return rows.count(path) != 0; }
-  void AddFileRow(const fs::path& path) override {
-    ++byPath;
-    if (auto row = BuildRow(path, cp_)) rows[path] = *row;
-  }
-  void AddFileRow(const fs::path& path, ByteSource& source) override {
-    ++bySource;
-    rows[path] = BuildRow(path, source, cp_);
-    order.push_back(path);
-  }
-  const CodePage* RowCodePage() const override { return threadsMayRead_ ? &cp_ : nullptr; }
-  void AddRowTexts(const fs::path& path, RowTexts texts) override {
-    EXPECT_TRUE(threadsMayRead_);
-    ++byThreads;
-    rows[path] = std::move(texts);
-    order.push_back(path);
-  }
-  void LoadPlaylist(const fs::path& path) override { quenda::LoadPlaylist(path, *this); }
-  void LoadTabText(const fs::path&) override {}
-  bool Scanning(std::size_t found) override {
-    scanned.push_back(found);
-    return !stopScan;
-  }
-  void Expect(std::size_t paths) override {
-    EXPECT_TRUE(order.empty()) << "room is made before the first row";
-    expected.push_back(paths);
-  }
-
-  std::map<fs::path, RowTexts> rows;
-  std::vector<fs::path> order;
-  int byPath = 0;
-  int bySource = 0;
-  int byThreads = 0;
-  std::vector<std::size_t> scanned;
-  std::vector<std::size_t> expected;
-  bool stopScan = false;
-
- private:
-  const CodePage& cp_;
-  bool threadsMayRead_;
-};
-
 class SingleOpenLoadTest : public ::testing::Test {
  protected:
   SingleOpenLoadTest() : cp_(CodePage::Named("CP932")) {}
@@ -133,22 +87,17 @@ TEST_F(SingleOpenLoadTest, FolderLoadGivesTheRowsOfAReadByPath) {
   const auto cases = ReaderCases();
   std::vector<fs::path> paths;
   for (std::size_t i = 0; i < cases.size(); ++i)
-    paths.push_back(dir_.Write(fs::path("in") / ("f" + std::to_string(i) + ".spc"), cases[i].second));
+    paths.push_back(
+        dir_.Write(fs::path("in") / ("f" + std::to_string(i) + ".spc"), cases[i].second));
 
-  for (bool threadsMayRead : {false, true}) {
-    SCOPED_TRACE(threadsMayRead ? "rows read by the read-ahead" : "rows read by the target");
-    RowTarget target(*cp_, threadsMayRead);
-    ASSERT_TRUE(OpenPath(dir_.path() / "in", target));
-    EXPECT_EQ(target.byPath, 0);
-    EXPECT_EQ(target.bySource + target.byThreads, static_cast<int>(cases.size()));
-    if (!threadsMayRead) EXPECT_EQ(target.byThreads, 0);
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-      SCOPED_TRACE(cases[i].first);
-      const auto byPath = BuildRow(paths[i], *cp_);
-      ASSERT_TRUE(byPath.has_value());
-      ASSERT_EQ(target.rows.count(paths[i]), 1u);
-      EXPECT_EQ(target.rows[paths[i]], *byPath);
-    }
+  RecordingTarget target;
+  ASSERT_TRUE(OpenPath(dir_.path() / "in", target));
+  EXPECT_EQ(target.order.size(), paths.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].first);
+    const auto byPath = BuildRow(paths[i], *cp_);
+    ASSERT_TRUE(byPath.has_value());
+    EXPECT_EQ(target.rows[paths[i]], *byPath);
   }
 }
 
@@ -161,19 +110,14 @@ TEST_F(SingleOpenLoadTest, SinglePathAndPlaylistReadTheOpenedFile) {
     paths.push_back(dir_.Write(name, cases[i].second));
     list += Utf8ToUtf16(name) + u"\r\n";
   }
-  std::string listBytes;
-  for (char16_t unit : list) {
-    listBytes.push_back(static_cast<char>(unit & 0xFF));
-    listBytes.push_back(static_cast<char>(unit >> 8));
-  }
-  const fs::path playlist = dir_.Write("all.m3u", listBytes);
+  const fs::path playlist = dir_.Write("all.m3u", Utf16LeBytes(list));
 
-  RowTarget single(*cp_);
+  RecordingTarget single;
   for (const fs::path& p : paths) ASSERT_TRUE(OpenPath(p, single));
-  RowTarget listed(*cp_);
+  RecordingTarget listed;
+  listed.followPlaylists = true;
   ASSERT_TRUE(OpenPath(playlist, listed));
-  for (RowTarget* target : {&single, &listed}) {
-    EXPECT_EQ(target->byPath, 0);
+  for (RecordingTarget* target : {&single, &listed}) {
     EXPECT_EQ(target->order, paths);
     for (std::size_t i = 0; i < cases.size(); ++i) {
       SCOPED_TRACE(cases[i].first);
@@ -194,23 +138,22 @@ TEST_F(SingleOpenLoadTest, ManyFilesKeepTheirOrderAndOtherKindsTheirRoads) {
     } else if (i % 50 == 8) {
       dir_.Write(std::string(name) + ".zip", "PK zipped");
     } else {
-      spc.push_back(dir_.Write(std::string(name) + ".spc",
-                               SpcImage().Text(0x2E, name, 32).Xid6(Xid6Data(0x11, i % 200 + 1)).bytes));
+      spc.push_back(
+          dir_.Write(std::string(name) + ".spc",
+                     SpcImage().Text(0x2E, name, 32).Xid6(Xid6Data(0x11, i % 200 + 1)).bytes));
     }
   }
-  for (bool threadsMayRead : {false, true}) {
-    RowTarget target(*cp_, threadsMayRead);
-    ASSERT_TRUE(OpenPath(dir_.path() / "many", target));
-    EXPECT_EQ(target.order, spc);
-    for (const fs::path& p : spc) EXPECT_EQ(target.rows[p], *BuildRow(p, *cp_)) << p;
-    // Rows already listed are not added again, whoever read them.
-    RowTarget again(*cp_, threadsMayRead);
-    for (std::size_t i = 0; i < spc.size(); i += 2) again.rows[spc[i]] = RowTexts{};
-    ASSERT_TRUE(OpenPath(dir_.path() / "many", again));
-    std::vector<fs::path> rest;
-    for (std::size_t i = 1; i < spc.size(); i += 2) rest.push_back(spc[i]);
-    EXPECT_EQ(again.order, rest);
-  }
+  RecordingTarget target;
+  ASSERT_TRUE(OpenPath(dir_.path() / "many", target));
+  EXPECT_EQ(target.order, spc);
+  for (const fs::path& p : spc) EXPECT_EQ(target.rows[p], *BuildRow(p, *cp_)) << p;
+  // Rows already listed are not added again, whichever thread read them.
+  RecordingTarget again;
+  for (std::size_t i = 0; i < spc.size(); i += 2) again.rows[spc[i]] = RowTexts{};
+  ASSERT_TRUE(OpenPath(dir_.path() / "many", again));
+  std::vector<fs::path> rest;
+  for (std::size_t i = 1; i < spc.size(); i += 2) rest.push_back(spc[i]);
+  EXPECT_EQ(again.order, rest);
 }
 
 TEST_F(SingleOpenLoadTest, ClassingHandsOnOnlyAnSpcFile) {
@@ -251,12 +194,12 @@ TEST_F(SingleOpenLoadTest, ScanReportsEachFolderAndCanStopTheLoad) {
   for (const char* name : {"tree/a.spc", "tree/x/b.spc", "tree/y/c.spc"})
     dir_.Write(name, SpcImage().bytes);
 
-  RowTarget target(*cp_);
+  RecordingTarget target;
   ASSERT_TRUE(OpenPath(dir_.path() / "tree", target));
   EXPECT_EQ(target.scanned, (std::vector<std::size_t>{1, 2, 3}));
   EXPECT_EQ(target.expected, std::vector<std::size_t>{3});
 
-  RowTarget stopping(*cp_);
+  RecordingTarget stopping;
   stopping.stopScan = true;
   EXPECT_FALSE(OpenPath(dir_.path() / "tree", stopping));
   EXPECT_EQ(stopping.scanned, std::vector<std::size_t>{1});
@@ -292,28 +235,42 @@ class ReadAheadTest : public ::testing::Test {
     return ReadRange(*OpenFileSource(path), offset, size);
   }
 
+  // What the reader would get opening the file itself.
+  static OpenedFile AsOpened(const fs::path&, std::unique_ptr<ByteSource> source,
+                             OpenStatus status) {
+    return {std::move(source), status};
+  }
+  static bool All(const fs::path&) { return true; }
+
   TempDir dir_;
-  const std::vector<ReadAhead::Region> regions_ = {{0, kHeaderSize},
-                                                   {kImageSize, kChunkSearchSize}};
+  const std::vector<ReadAhead<OpenedFile>::Region> regions_ = {{0, kHeaderSize},
+                                                               {kImageSize, kChunkSearchSize}};
 };
 
 TEST_F(ReadAheadTest, GivesWhatOpeningTheFileGives) {
   std::vector<fs::path> paths = MakeFiles(300);
   paths.insert(paths.begin() + 5, dir_.path() / "missing.spc");
   paths.insert(paths.begin() + 9, dir_.path());
-  ReadAhead ahead(paths, [](const fs::path&) { return true; }, regions_, 16);
+  ReadAhead<OpenedFile> ahead(paths, All, regions_, AsOpened, 16);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     SCOPED_TRACE(paths[i].string());
-    OpenStatus expected, got;
+    OpenStatus expected;
     const auto direct = OpenFileSource(paths[i], &expected);
-    const auto source = ahead.Take(i, &got);
-    EXPECT_EQ(got, expected);
+    const OpenedFile got = ahead.Take(i);
+    const auto& source = got.source;
+    EXPECT_EQ(got.status, expected);
     ASSERT_EQ(source != nullptr, direct != nullptr);
     if (!source) continue;
     // Inside the regions, across their ends and outside them.
-    for (const auto& [offset, size] : std::vector<std::pair<std::uint64_t, std::size_t>>{
-             {0, 11}, {0, 256}, {200, 100}, {kImageSize, 256}, {kImageSize + 100, 200},
-             {kImageSize + 150, 10}, {kImageSize + 256, 300}, {1000, 50}}) {
+    for (const auto& [offset, size] :
+         std::vector<std::pair<std::uint64_t, std::size_t>>{{0, 11},
+                                                            {0, 256},
+                                                            {200, 100},
+                                                            {kImageSize, 256},
+                                                            {kImageSize + 100, 200},
+                                                            {kImageSize + 150, 10},
+                                                            {kImageSize + 256, 300},
+                                                            {1000, 50}}) {
       EXPECT_EQ(ReadRange(*source, offset, size), FileRange(paths[i], offset, size))
           << offset << "+" << size;
     }
@@ -326,7 +283,7 @@ TEST_F(ReadAheadTest, SlowThreadsNeverChangeWhatTheReaderGets) {
   // threads close what they opened late.
   const std::vector<fs::path> paths = MakeFiles(120);
   for (int pass = 0; pass < 3; ++pass) {
-    ReadAhead ahead(
+    ReadAhead<OpenedFile> ahead(
         paths,
         [](const fs::path& p) {
           const std::string name = p.filename().string();
@@ -335,9 +292,9 @@ TEST_F(ReadAheadTest, SlowThreadsNeverChangeWhatTheReaderGets) {
           if (name.find('5') != std::string::npos) std::this_thread::sleep_for(microseconds(50));
           return true;
         },
-        regions_, 8);
+        regions_, AsOpened, 8);
     for (std::size_t i = pass; i < paths.size(); i += 1 + pass) {
-      const auto source = ahead.Take(i);
+      const auto source = ahead.Take(i).source;
       ASSERT_NE(source, nullptr) << i;
       EXPECT_EQ(ReadRange(*source, 0, 256), FileRange(paths[i], 0, 256)) << i;
       EXPECT_EQ(ReadRange(*source, kImageSize, 256), FileRange(paths[i], kImageSize, 256)) << i;
@@ -347,70 +304,67 @@ TEST_F(ReadAheadTest, SlowThreadsNeverChangeWhatTheReaderGets) {
 }
 
 TEST_F(ReadAheadTest, PreparedFilesComeBackInOrder) {
-  // Files found in memory are handled on the threads; what comes back,
-  // prepared or not, is what handling the file on the reader gives.
+  // Files found in memory are handled on the threads, the others when taken;
+  // the reader gets each file's result in order either way.
+  struct Made {
+    fs::path path;
+    Bytes bytes;
+    OpenStatus status;
+    bool onThread;
+  };
   const std::vector<fs::path> paths = MakeFiles(100);
-  std::atomic<int> preparedCount{0};
-  ReadAhead ahead(
-      paths, [](const fs::path&) { return true; }, regions_, 64,
+  const std::thread::id reader = std::this_thread::get_id();
+  std::atomic<int> onThreads{0};
+  ReadAhead<Made> ahead(
+      paths, All, regions_,
       [&](const fs::path& path, std::unique_ptr<ByteSource> source, OpenStatus status) {
-        EXPECT_EQ(status, OpenStatus::Opened);
-        ++preparedCount;
-        return std::any(std::make_pair(path, ReadRange(*source, kImageSize, 256)));
-      });
+        const bool onThread = std::this_thread::get_id() != reader;
+        if (onThread) ++onThreads;
+        return Made{path, source ? ReadRange(*source, kImageSize, 256) : Bytes{}, status, onThread};
+      },
+      64);
   // Time for the threads to get ahead of the reader.
-  for (int wait = 0; wait < 200 && preparedCount < 50; ++wait)
+  for (int wait = 0; wait < 200 && onThreads < 50; ++wait)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   int taken = 0;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    std::any made;
-    OpenStatus status;
-    const auto source = ahead.Take(i, &status, &made);
-    EXPECT_EQ(status, OpenStatus::Opened) << i;
-    if (made.has_value()) {
-      ++taken;
-      EXPECT_EQ(source, nullptr);
-      const auto& [path, bytes] = std::any_cast<const std::pair<fs::path, Bytes>&>(made);
-      EXPECT_EQ(path, paths[i]);
-      EXPECT_EQ(bytes, FileRange(paths[i], kImageSize, 256)) << i;
-    } else {
-      ASSERT_NE(source, nullptr) << i;
-      EXPECT_EQ(ReadRange(*source, kImageSize, 256), FileRange(paths[i], kImageSize, 256)) << i;
-    }
+    const Made made = ahead.Take(i);
+    EXPECT_EQ(made.status, OpenStatus::Opened) << i;
+    EXPECT_EQ(made.path, paths[i]);
+    EXPECT_EQ(made.bytes, FileRange(paths[i], kImageSize, 256)) << i;
+    if (made.onThread) ++taken;
   }
   EXPECT_GT(taken, 0) << "no file was prepared on the threads";
-  EXPECT_LE(taken, preparedCount.load());
+  EXPECT_LE(taken, onThreads.load());
 }
 
 TEST_F(ReadAheadTest, PassedOverAndUnwantedFilesAndEarlyEnd) {
   const std::vector<fs::path> paths = MakeFiles(200);
   {
     // Every fourth path is not opened ahead; every other one is passed over.
-    ReadAhead ahead(
-        paths, [&](const fs::path& p) { return p.filename().string().find('3') == std::string::npos; },
-        regions_, 16);
+    ReadAhead<OpenedFile> ahead(
+        paths,
+        [&](const fs::path& p) { return p.filename().string().find('3') == std::string::npos; },
+        regions_, AsOpened, 16);
     for (std::size_t i = 0; i < paths.size(); i += 2) {
-      const auto source = ahead.Take(i);
+      const auto source = ahead.Take(i).source;
       ASSERT_NE(source, nullptr) << i;
       EXPECT_EQ(ReadRange(*source, 0, 256), FileRange(paths[i], 0, 256));
     }
-    // Out of order and out of range.
-    EXPECT_NE(ahead.Take(3), nullptr);
-    OpenStatus status = OpenStatus::Opened;
-    EXPECT_EQ(ahead.Take(paths.size(), &status), nullptr);
-    EXPECT_EQ(status, OpenStatus::Failed);
+    // Out of order: opened again.
+    EXPECT_NE(ahead.Take(3).source, nullptr);
   }
   {
     // Destroyed with files open ahead and none taken.
-    ReadAhead ahead(paths, [](const fs::path&) { return true; }, regions_);
+    ReadAhead<OpenedFile> ahead(paths, All, regions_, AsOpened);
   }
   {
-    ReadAhead ahead(paths, [](const fs::path&) { return true; }, regions_);
-    EXPECT_NE(ahead.Take(150), nullptr);
+    ReadAhead<OpenedFile> ahead(paths, All, regions_, AsOpened);
+    EXPECT_NE(ahead.Take(150).source, nullptr);
   }
+  // No paths, no threads.
   const std::vector<fs::path> none;
-  ReadAhead empty(none, [](const fs::path&) { return true; }, regions_);
-  EXPECT_EQ(empty.Take(0), nullptr);
+  ReadAhead<OpenedFile> empty(none, All, regions_, AsOpened);
 }
 
 }  // namespace

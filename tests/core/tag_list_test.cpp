@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quenda {
@@ -155,8 +157,8 @@ TEST(TagListTest, ClearForgetsRowsAndPaths) {
 }
 
 TEST(TagListTest, ClearingALargeListForgetsEverythingAtOnce) {
-  // A list this long is freed on a thread of its own; the list itself is
-  // empty and usable at once.
+  // Its contents can be taken out to be freed elsewhere; the list itself
+  // is empty and usable at once.
   TagList list;
   list.Reserve(6000);  // room for half: the rest grows as usual
   for (int i = 0; i < 12000; ++i) {
@@ -164,7 +166,8 @@ TEST(TagListTest, ClearingALargeListForgetsEverythingAtOnce) {
     for (char c : std::to_string(i)) path += static_cast<char16_t>(c);
     list.Append(RowFor(path));
   }
-  list.Clear();
+  const TagList::Contents taken = list.TakeContents();
+  EXPECT_EQ(taken.rows.size(), 12000u);
   EXPECT_EQ(list.size(), 0u);
   EXPECT_FALSE(list.IsPathListed(u"/set/a/0"));
   list.Append(RowFor(u"/set/a/0"));
@@ -207,6 +210,103 @@ TEST(TagListTest, IndexAgreesWithTheRowsAfterRandomEdits) {
       ASSERT_EQ(list.IsPathListed(path), scanned) << "step " << step;
     }
   }
+}
+
+// Writes down what the list tells its observer, one line per notice.
+class Log : public TagListObserver {
+ public:
+  void RowsAppending(std::size_t first, std::size_t count) override {
+    Add("appending " + std::to_string(first) + "+" + std::to_string(count));
+  }
+  void RowsAppended() override { Add("appended"); }
+  void RowsRemoving(std::size_t first, std::size_t last) override {
+    Add("removing " + std::to_string(first) + "-" + std::to_string(last));
+  }
+  void RowsRemoved() override { Add("removed"); }
+  void Resetting() override { Add("resetting"); }
+  void ResetDone() override { Add("reset"); }
+  void TextsChanged(std::size_t firstRow, std::size_t lastRow, int firstColumn,
+                    int lastColumn) override {
+    Add("texts rows " + std::to_string(firstRow) + "-" + std::to_string(lastRow) + " columns " +
+        std::to_string(firstColumn) + "-" + std::to_string(lastColumn));
+  }
+  void ChecksChanged(std::size_t firstRow, std::size_t lastRow) override {
+    Add("checks " + std::to_string(firstRow) + "-" + std::to_string(lastRow));
+  }
+
+  std::vector<std::string> Take() { return std::exchange(lines_, {}); }
+
+ private:
+  void Add(std::string line) { lines_.push_back(std::move(line)); }
+  std::vector<std::string> lines_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST(TagListObserverTest, EveryChangeIsToldOnceAndUnchangedCellsNotAtAll) {
+  TagList list;
+  Log log;
+  list.SetObserver(&log);
+  for (int i = 0; i < 5; ++i) list.Append(RowFor(u"/" + std::u16string(1, u'a' + i)));
+  EXPECT_EQ(log.Take().size(), 10u);
+
+  const struct {
+    const char* label;
+    std::function<void()> change;
+    Lines told;
+  } cases[] = {
+      {"one text", [&] { list.SetText(1, kColId6Artist, u"x"); }, {"texts rows 1-1 columns 4-4"}},
+      {"a tick", [&] { list.SetChecked(2, true); }, {"checks 2-2"}},
+      {"the same tick again", [&] { list.SetChecked(2, true); }, {}},
+      {"a row's texts, some changed",
+       [&] {
+         RowTexts texts = list.row(3).texts;
+         texts[kColId6GameTitle] = u"g";
+         texts[kColXid6Amp] = u"65536";
+         list.SetTexts(3, texts);
+       },
+       {"texts rows 3-3 columns 3-32"}},
+      {"a row's texts as they are", [&] { list.SetTexts(3, list.row(3).texts); }, {}},
+      {"a batch: one rectangle for texts, one for ticks",
+       [&] {
+         TagList::Batch batch(list);
+         list.SetText(4, kColId6Comment, u"c");
+         list.SetText(1, kColXid6Mute, u"O-------");
+         list.SetChecked(0, true);
+         list.SetChecked(3, true);
+       },
+       {"texts rows 1-4 columns 6-31", "checks 0-3"}},
+      {"a fill from row 2",
+       [&] { list.FillColumn(2, kColId6Dumper, u"d"); },
+       {"texts rows 2-4 columns 5-5", "checks 4-4"}},
+      {"two runs removed, the lower one first",
+       [&] {
+         const std::size_t rows[] = {0, 3, 4};
+         list.RemoveRows(rows);
+       },
+       {"removing 3-4", "removed", "removing 0-0", "removed"}},
+      {"cleared", [&] { list.Clear(); }, {"resetting", "reset"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.change();
+    EXPECT_EQ(log.Take(), c.told);
+  }
+  EXPECT_EQ(list.size(), 0u);
+}
+
+TEST(TagListObserverTest, ManyScatteredRunsAreToldAsOneReset) {
+  TagList list;
+  for (int i = 0; i < 400; ++i) list.Append(RowFor(u"/" + std::u16string(1, u'a' + i % 26)));
+  Log log;
+  list.SetObserver(&log);
+  std::vector<std::size_t> everyOther;
+  for (std::size_t i = 0; i < 400; i += 2) everyOther.push_back(i);
+  list.RemoveRows(everyOther);
+  EXPECT_EQ(log.Take(), (Lines{"resetting", "reset"}));
+  ASSERT_EQ(list.size(), 200u);
+  EXPECT_EQ(list.row(0).texts[kColFullPath], u"/b");
+  EXPECT_EQ(list.row(199).texts[kColFullPath], u"/" + std::u16string(1, u'a' + 399 % 26));
 }
 
 }  // namespace

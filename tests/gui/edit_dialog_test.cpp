@@ -88,7 +88,7 @@ struct Harness {
     window = std::make_unique<TID6_MAIN>(std::move(o));
   }
 
-  void AddRow(const RowTexts& row) { window->Model().AppendRow(row); }
+  void AddRow(const RowTexts& row) { window->Model().list().Append(row); }
   void AddRows(int count) {
     for (int i = 0; i < count; ++i) AddRow(BlankRow(QStringLiteral("r%1.spc").arg(i)));
   }
@@ -173,7 +173,7 @@ struct Harness {
   const RowTexts& Row(int r) const {
     return window->Model().list().row(static_cast<std::size_t>(r)).texts;
   }
-  bool Ticked(int r) const { return window->Model().IsChecked(static_cast<std::size_t>(r)); }
+  bool Ticked(int r) const { return window->Model().list().row(static_cast<std::size_t>(r)).checked; }
 
   test::TempDir dir;
   RecordingPrompt prompt;

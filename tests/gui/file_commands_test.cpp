@@ -53,7 +53,7 @@ struct Harness {
   // Japanese, one in a subfolder.
   void LoadThree() {
     Open({Spc("in/a.spc", u"a,b"), Spc("in/b.spc", u"曲名"), Spc("in/sub/c.spc", u"Gamma")});
-    window->Model().SetChecked(1, true);
+    window->Model().list().SetChecked(1, true);
   }
 
   QStringList Names() const {
@@ -214,7 +214,7 @@ class FileCommandsTest : public QObject {
              QStringList{QDir::toNativeSeparators(PathQString(target)) + "に書き込めません"});
     QVERIFY(!fs::exists(h.dir.path() / "missing"));
     QCOMPARE(h.Texts(), rows);
-    QCOMPARE(h.window->Model().IsChecked(1), true);
+    QCOMPARE(h.window->Model().list().row(1).checked, true);
   }
 
   void anExportedPlaylistOpensAsTheSameRows() {
@@ -285,8 +285,8 @@ class FileCommandsTest : public QObject {
     h.window->S_SaveCSVClick();
 
     for (std::size_t r = 0; r < saved.size(); ++r) {
-      h.window->Model().SetText(r, kColId6SongTitle, u"changed");
-      h.window->Model().SetText(r, kColId6Emulator, u"");
+      h.window->Model().list().SetText(r, kColId6SongTitle, u"changed");
+      h.window->Model().list().SetText(r, kColId6Emulator, u"");
     }
     h.Open({text});
     QCOMPARE(h.Texts(), saved);

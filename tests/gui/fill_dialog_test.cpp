@@ -56,7 +56,7 @@ struct Harness {
     o.codePage = codePage.get();
     o.opener = [](const QString&) { return true; };
     window = std::make_unique<TID6_MAIN>(std::move(o));
-    for (int r = 0; r < rows; ++r) window->Model().AppendRow(Row(r));
+    for (int r = 0; r < rows; ++r) window->Model().list().Append(Row(r));
   }
 
   // The dialog shown without the modal loop, so the test can drive it.
@@ -78,7 +78,7 @@ struct Harness {
                          .row(static_cast<std::size_t>(row))
                          .texts[static_cast<std::size_t>(column)]);
   }
-  bool Checked(int row) const { return window->Model().IsChecked(static_cast<std::size_t>(row)); }
+  bool Checked(int row) const { return window->Model().list().row(static_cast<std::size_t>(row)).checked; }
 
   test::TempDir dir;
   test::FakePrompt prompt;
@@ -369,7 +369,7 @@ class FillDialogTest : public QObject {
     QFETCH(QStringList, steps);
     QFETCH(QString, expected);
     Harness h;
-    h.window->Model().SetChecked(1, true);
+    h.window->Model().list().SetChecked(1, true);
     TID6_FILL& d = h.Dialog();
     Choose(d, field);
     for (const QString& step : steps) {
@@ -407,8 +407,8 @@ class FillDialogTest : public QObject {
     QFETCH(int, start);
     Harness h(5);
     // Ticks before the fill: rows 0 and 3.
-    h.window->Model().SetChecked(0, true);
-    h.window->Model().SetChecked(3, true);
+    h.window->Model().list().SetChecked(0, true);
+    h.window->Model().list().SetChecked(3, true);
     const QList<bool> ticksBefore{true, false, false, true, false};
     h.Focus(focus);
     // The selection is not the focus.

@@ -62,7 +62,7 @@ struct Harness {
       RowTexts row;
       row[kColFileName] = u"song" + std::u16string(1, char16_t(u'a' + i)) + u".spc";
       row[kColFullPath] = u"/music/" + row[kColFileName];
-      window->Model().AppendRow(row);
+      window->Model().list().Append(row);
     }
   }
 
@@ -176,13 +176,13 @@ class FrmDialogTest : public QObject {
     Harness h;
     h.AddRows(12);
     TagListModel& m = h.window->Model();
-    m.SetText(5, kColXid6Valid, ToU16(marker));
-    m.SetText(5, kColXid6Dumper, u"XD");
-    m.SetText(5, kColId6Dumper, u"ID");
-    m.SetText(5, kColXid6DumpDate, ToU16(xid6Date));
-    m.SetText(5, kColId6DumpDate, u"2001/02/03");
-    m.SetText(5, kColXid6GameTitle, u"XG");
-    m.SetText(5, kColId6GameTitle, u"IG");
+    m.list().SetText(5, kColXid6Valid, ToU16(marker));
+    m.list().SetText(5, kColXid6Dumper, u"XD");
+    m.list().SetText(5, kColId6Dumper, u"ID");
+    m.list().SetText(5, kColXid6DumpDate, ToU16(xid6Date));
+    m.list().SetText(5, kColId6DumpDate, u"2001/02/03");
+    m.list().SetText(5, kColXid6GameTitle, u"XG");
+    m.list().SetText(5, kColId6GameTitle, u"IG");
 
     TID6_FRM d(*h.window, 5);
     QCOMPARE(BoxTexts(d), (QStringList{expected[0], expected[1], "", expected[2], "12"}));
@@ -339,7 +339,7 @@ class FrmDialogTest : public QObject {
   void theCommandShowsAModalDialogOnTheWindow() {
     Harness h;
     h.AddRows(3);
-    h.window->Model().SetText(1, kColId6GameTitle, u"Game");
+    h.window->Model().list().SetText(1, kColId6GameTitle, u"Game");
     h.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     h.window->move(140, 120);

@@ -35,25 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::PathQString;
 
-// A window that records what the open driver hands to it, and whose text
-// import can be made to fail the way a file that cannot be read does.
-class ProbeWindow : public TID6_MAIN {
- public:
-  using TID6_MAIN::TID6_MAIN;
-
-  bool IsPathListed(const fs::path& path) override {
-    asked << PathQString(path);
-    return TID6_MAIN::IsPathListed(path);
-  }
-  void LoadTabText(const fs::path& path) override {
-    textImports << PathQString(path);
-    if (failTextImport) throw std::runtime_error("cannot read " + path.filename().string());
-  }
-
-  QStringList asked, textImports;
-  bool failTextImport = false;
-};
-
 // One window with everything it uses from outside under the test's control.
 struct Harness {
   Harness() {
@@ -79,13 +60,13 @@ struct Harness {
     return o;
   }
 
-  ProbeWindow& Make() {
+  TID6_MAIN& Make() {
     window.reset();
-    window = std::make_unique<ProbeWindow>(Options());
+    window = std::make_unique<TID6_MAIN>(Options());
     return *window;
   }
 
-  ProbeWindow& Shown() {
+  TID6_MAIN& Shown() {
     Make().show();
     if (!QTest::qWaitForWindowExposed(window.get())) throw std::runtime_error("not exposed");
     return *window;
@@ -107,7 +88,7 @@ struct Harness {
 
   QList<bool> Checks() const {
     QList<bool> checks;
-    for (std::size_t r = 0; r < window->Model().size(); ++r) checks << window->Model().IsChecked(r);
+    for (std::size_t r = 0; r < window->Model().size(); ++r) checks << window->Model().list().row(r).checked;
     return checks;
   }
 
@@ -126,7 +107,7 @@ struct Harness {
   QList<FileDialogSpec> dialogsShown;
   QStringList dialogAnswer;
   int pumpIntervalMs = 50;
-  std::unique_ptr<ProbeWindow> window;
+  std::unique_ptr<TID6_MAIN> window;
 };
 
 QAction* Action(QWidget& window, const QString& name) {
@@ -163,7 +144,7 @@ class MainWindowTest : public QObject {
  private slots:
   void windowShowsTitleListAndDialogSettings() {
     Harness h;
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     QCOMPARE(w.windowTitle(), QStringLiteral("Quenda 190511"));
 
     QHeaderView* header = w.ListView->horizontalHeader();
@@ -230,7 +211,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, title);
     QFETCH(QStringList, items);
     Harness h;
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     auto* m = w.findChild<QMenu*>(menu);
     QVERIFY(m);
     QCOMPARE(m->title(), title);
@@ -241,7 +222,7 @@ class MainWindowTest : public QObject {
 
   void menuBarHoldsTheFourMenus() {
     Harness h;
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     QStringList names;
     for (QAction* a : w.menuBar()->actions()) names << a->objectName();
     QCOMPARE(names, (QStringList{"S_File", "S_Edit", "S_Setting", "S_Help"}));
@@ -287,7 +268,7 @@ class MainWindowTest : public QObject {
     QFETCH(QKeySequence, shortcut);
     QFETCH(bool, checkable);
     Harness h;
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     QAction* a = Action(w, name);
     QCOMPARE(a->text(), caption);
     QCOMPARE(a->shortcut(), shortcut);
@@ -316,7 +297,7 @@ class MainWindowTest : public QObject {
     QFETCH(int, modifiers);
     QFETCH(QString, name);
     Harness h;
-    ProbeWindow& w = h.Shown();
+    TID6_MAIN& w = h.Shown();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.ListView->setFocus();
@@ -327,7 +308,7 @@ class MainWindowTest : public QObject {
 
   void firstStartUsesTheDefaults() {
     Harness h;
-    ProbeWindow& w = h.Shown();
+    TID6_MAIN& w = h.Shown();
     QCOMPARE(w.frameGeometry(), QRect(100, 100, 1000, 300));
     for (int c = 0; c < kColumnCount; ++c) QCOMPARE(w.ListView->horizontalHeader()->sectionSize(c), 120);
     QVERIFY(!w.S_Top->isChecked());
@@ -354,7 +335,7 @@ class MainWindowTest : public QObject {
     Harness h;
     QRect frame;
     {
-      ProbeWindow& w = h.Shown();
+      TID6_MAIN& w = h.Shown();
       w.move(150, 160);
       w.resize(700, 400);
       frame = w.frameGeometry();
@@ -371,7 +352,7 @@ class MainWindowTest : public QObject {
       w.close();
     }
 
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     // Dark from construction on: the list never shows its grid.
     QVERIFY(!w.ListView->showGrid());
     QCOMPARE(QApplication::palette().color(QPalette::Window),
@@ -399,7 +380,7 @@ class MainWindowTest : public QObject {
   void folderLoadAddsSpcFilesInScanOrder() {
     Harness h;
     MakeMixedFolder(h);
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     w.S_DirRecursive->setChecked(true);
     w.OpenPaths({h.dir.path() / "root"});
 
@@ -410,7 +391,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(ToQString(w.Model().list().row(2).texts[kColFullPath]),
              PathQString(h.dir.path() / "root/sub/c.spc"));
     QCOMPARE(h.Checks(), (QList<bool>{false, false, false, false}));
-    QCOMPARE(w.textImports, QStringList{PathQString(h.dir.path() / "root/b.txt")});
+    // b.txt was applied to the row loaded before it.
+    QCOMPARE(ToQString(first[kColId6Valid]), QStringLiteral("x"));
     QVERIFY(h.prompt.errors.isEmpty());
     QVERIFY(h.prompt.failures.isEmpty());
 
@@ -422,7 +404,7 @@ class MainWindowTest : public QObject {
   void folderLoadWithoutSubfoldersWhenUnticked() {
     Harness h;
     MakeMixedFolder(h);
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     QVERIFY(!w.S_DirRecursive->isChecked());
     w.OpenPaths({h.dir.path() / "root"});
     QCOMPARE(h.Names(), (QStringList{"a.spc", "d.sp5"}));
@@ -430,7 +412,7 @@ class MainWindowTest : public QObject {
 
   void aFileThatCannotBeReadGivesTheErrorBox() {
     Harness h;
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     const fs::path gone = h.dir.path() / u8"曲.spc";
     w.AddFileRow(gone);
     QCOMPARE(h.prompt.errors, QStringList{QStringLiteral("曲.spcを開けません")});
@@ -446,8 +428,8 @@ class MainWindowTest : public QObject {
     Harness h;
     const fs::path a = h.Spc("in/a.spc");
     const fs::path b = h.Spc("in/b.spc");
-    const fs::path t = h.dir.Write("in/t.txt", "x\n");
-    ProbeWindow& w = h.Make();
+    const fs::path t = h.dir.Write("in/t.txt", "x\ty\n");
+    TID6_MAIN& w = h.Make();
     w.OpenDialog.directory = QStringLiteral("/start/");
     h.dialogAnswer = {PathQString(b), PathQString(t), PathQString(a)};
     w.S_OpenClick();
@@ -456,8 +438,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(h.dialogsShown[0].title, QStringLiteral("いろいろ開く"));
     QCOMPARE(h.dialogsShown[0].directory, QStringLiteral("/start/"));
     QCOMPARE(h.Names(), (QStringList{"b.spc", "a.spc"}));
-    QCOMPARE(w.asked, (QStringList{PathQString(b), PathQString(b), PathQString(a)}));
-    QCOMPARE(w.textImports, QStringList{PathQString(t)});
+    // t.txt was applied to the row loaded before it, b.spc.
+    QCOMPARE(ToQString(w.Model().list().row(0).texts[kColId6Valid]), QStringLiteral("x"));
     const QString folder = QDir::toNativeSeparators(PathQString(h.dir.path() / "in") + "/");
     QCOMPARE(w.OpenDialog.directory, folder);
     QCOMPARE(w.SHOP->FolderName, folder);
@@ -473,7 +455,7 @@ class MainWindowTest : public QObject {
   void folderCommandLoadsThePickedFolder() {
     Harness h;
     MakeMixedFolder(h);
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     w.S_DirRecursive->setChecked(true);
     QString picked = PathQString(h.dir.path() / "root/sub");
     w.SHOP->picker = [&picked](QWidget*, const QString&, const QString&, const QString&) {
@@ -495,7 +477,7 @@ class MainWindowTest : public QObject {
   void droppedFilesAreOpenedInOrder() {
     Harness h;
     MakeMixedFolder(h);
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     w.S_DirRecursive->setChecked(true);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(PathQString(h.dir.path() / "root/sub/c.spc")),
@@ -524,7 +506,7 @@ class MainWindowTest : public QObject {
     Harness h;
     h.pumpIntervalMs = 0;  // take input after every file
     for (const char* name : {"1.spc", "2.spc", "3.spc", "4.spc", "5.spc"}) h.Spc(fs::path("many") / name);
-    ProbeWindow& w = h.Shown();
+    TID6_MAIN& w = h.Shown();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
 
@@ -557,7 +539,7 @@ class MainWindowTest : public QObject {
     Harness h;
     h.pumpIntervalMs = 0;
     for (const char* name : {"a/1.spc", "b/2.spc", "c/3.spc"}) h.Spc(fs::path("tree") / name);
-    ProbeWindow& w = h.Shown();
+    TID6_MAIN& w = h.Shown();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
 
@@ -570,12 +552,14 @@ class MainWindowTest : public QObject {
   void aFailingImportEndsTheCommandAndKeepsItsRows() {
     Harness h;
     const fs::path a = h.Spc("in/a.spc");
-    const fs::path t = h.dir.Write("in/t.txt", "x\n");
+    // A text file that names nothing readable.
+    const fs::path t = h.dir.path() / "in/t.txt";
+    fs::create_symlink(h.dir.path() / "nowhere", t);
     const fs::path c = h.Spc("in/c.spc");
-    ProbeWindow& w = h.Make();
-    w.failTextImport = true;
+    TID6_MAIN& w = h.Make();
     w.OpenPaths({a, t, c});
-    QCOMPARE(h.prompt.failures, QStringList{QStringLiteral("cannot read t.txt")});
+    QCOMPARE(h.prompt.failures,
+             QStringList{PathQString(t) + QStringLiteral(": cannot read the tab-separated text file")});
     QCOMPARE(h.Names(), QStringList{"a.spc"});
   }
 
@@ -628,12 +612,12 @@ class MainWindowTest : public QObject {
     QVERIFY(WriteRow(referenceRow, *h.codePage));
     const test::Bytes expected = test::ReadAll(reference);
 
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     w.OpenPaths({h.dir.path() / "w"});
     QCOMPARE(w.Model().size(), std::size_t{3});
-    for (std::size_t r = 0; r < 3; ++r) w.Model().SetText(r, kColId6SongTitle, u"New");
-    w.Model().SetChecked(0, true);
-    w.Model().SetChecked(2, true);
+    for (std::size_t r = 0; r < 3; ++r) w.Model().list().SetText(r, kColId6SongTitle, u"New");
+    w.Model().list().SetChecked(0, true);
+    w.Model().list().SetChecked(2, true);
     h.Focus(focus);
     h.prompt.answers = {yes};
 
@@ -658,7 +642,7 @@ class MainWindowTest : public QObject {
     Harness h;
     h.Spc("w/a.spc");
     const fs::path b = h.Spc("w/b.spc");
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     w.OpenPaths({h.dir.path() / "w"});
     w.S_CheckAllClick();
     fs::remove(b);
@@ -683,7 +667,7 @@ class MainWindowTest : public QObject {
   void anEmptyListIsNotAskedAboutWriting() {
     QFETCH(QString, command);
     Harness h;
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     Action(w, command)->trigger();
     QVERIFY(h.prompt.confirms.isEmpty());
   }
@@ -700,10 +684,10 @@ class MainWindowTest : public QObject {
     QFETCH(QList<bool>, expected);
     Harness h;
     for (const char* name : {"a.spc", "b.spc", "c.spc"}) h.Spc(fs::path("c") / name);
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     w.OpenPaths({h.dir.path() / "c"});
-    w.Model().SetChecked(0, true);
-    w.Model().SetChecked(2, true);
+    w.Model().list().SetChecked(0, true);
+    w.Model().list().SetChecked(2, true);
     Action(w, command)->trigger();
     QCOMPARE(h.Checks(), expected);
     QVERIFY(h.prompt.confirms.isEmpty());
@@ -714,7 +698,7 @@ class MainWindowTest : public QObject {
     for (const char* name : {"r0.spc", "r1.spc", "r2.spc", "r3.spc", "r4.spc"}) {
       h.Spc(fs::path("d") / name);
     }
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     w.OpenPaths({h.dir.path() / "d"});
 
     // Nothing selected: nothing happens.
@@ -740,7 +724,7 @@ class MainWindowTest : public QObject {
   void clearAsksEvenForAnEmptyList() {
     Harness h;
     h.Spc("e/a.spc");
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
 
     h.prompt.answers = {true};
     Action(w, "S_DeleteAll")->trigger();
@@ -765,7 +749,7 @@ class MainWindowTest : public QObject {
     Harness h;
     h.Spc("x/a.spc");
     const fs::path b = h.Spc("x/b.spc");
-    ProbeWindow& w = h.Shown();
+    TID6_MAIN& w = h.Shown();
     w.OpenPaths({h.dir.path() / "x"});
 
     w.S_ExecClick();
@@ -800,7 +784,7 @@ class MainWindowTest : public QObject {
     QFETCH(bool, leaves);
     Harness h;
     h.Spc("t/a.spc");
-    ProbeWindow& w = h.Shown();
+    TID6_MAIN& w = h.Shown();
     if (withRow) w.OpenPaths({h.dir.path() / "t"});
     if (focused) h.Focus(0);
     w.S_TopClick();
@@ -822,7 +806,7 @@ class MainWindowTest : public QObject {
     QFETCH(bool, belowTheRows);
     Harness h;
     h.Spc("t/a.spc");
-    ProbeWindow& w = h.Shown();
+    TID6_MAIN& w = h.Shown();
     w.OpenPaths({h.dir.path() / "t"});
     h.Focus(0);
     w.S_TopClick();
@@ -846,7 +830,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, command);
     QFETCH(QString, file);
     Harness h;
-    ProbeWindow& w = h.Make();
+    TID6_MAIN& w = h.Make();
     Action(w, command)->trigger();
     QCOMPARE(h.opened, QStringList{QDir(QCoreApplication::applicationDirPath()).filePath(file)});
   }

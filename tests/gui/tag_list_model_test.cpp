@@ -23,7 +23,7 @@ RowTexts Row(const std::u16string& name) {
 }
 
 void Fill(TagListModel& model, std::initializer_list<const char16_t*> names) {
-  for (const char16_t* name : names) model.AppendRow(Row(name));
+  for (const char16_t* name : names) model.list().Append(Row(name));
 }
 
 QStringList Names(const TagListModel& model) {
@@ -77,7 +77,7 @@ class TagListModelTest : public QObject {
     texts[kColId6SongTitle].clear();
     // A byte-order mark and an unpaired surrogate are text like any other.
     texts[kColXid6Comment] = std::u16string(u"\uFEFFx") + char16_t(0xDC81);
-    model.AppendRow(texts);
+    model.list().Append(texts);
 
     QCOMPARE(model.index(0, kColId6Artist).data().toString(), QStringLiteral("ac4"));
     QVERIFY(model.index(0, kColId6SongTitle).data().toString().isEmpty());
@@ -99,15 +99,15 @@ class TagListModelTest : public QObject {
     QVERIFY(!model.index(1, kColId6Valid).data(Qt::CheckStateRole).isValid());
 
     QVERIFY(model.setData(box, Qt::Checked, Qt::CheckStateRole));
-    QVERIFY(model.IsChecked(1));
-    QVERIFY(!model.IsChecked(0));
+    QVERIFY(model.list().row(1).checked);
+    QVERIFY(!model.list().row(0).checked);
     QCOMPARE(box.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed[0][0].toModelIndex(), box);
     QVERIFY(changed[0][2].value<QList<int>>().contains(Qt::CheckStateRole));
 
     // Setting what is already there says nothing; texts cannot be set here.
-    model.SetChecked(1, true);
+    model.list().SetChecked(1, true);
     QCOMPARE(changed.count(), 1);
     QVERIFY(!model.setData(model.index(1, kColId6Valid), Qt::Checked, Qt::CheckStateRole));
     QVERIFY(!model.setData(box, QStringLiteral("x"), Qt::EditRole));
@@ -122,29 +122,29 @@ class TagListModelTest : public QObject {
     QCOMPARE(inserted[1][1].toInt(), 1);
     QCOMPARE(inserted[1][2].toInt(), 1);
     QCOMPARE(model.rowCount(), 2);
-    QVERIFY(model.IsPathListed(u"/list/b"));
-    QVERIFY(!model.IsPathListed(u"/list/B"));
+    QVERIFY(model.list().IsPathListed(u"/list/b"));
+    QVERIFY(!model.list().IsPathListed(u"/list/B"));
   }
 
   void setTextChangesOneCell() {
     TagListModel model;
     Fill(model, {u"a"});
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    model.SetText(0, kColFullPath, u"/elsewhere/a");
+    model.list().SetText(0, kColFullPath, u"/elsewhere/a");
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed[0][0].toModelIndex(), model.index(0, kColFullPath));
-    QVERIFY(model.IsPathListed(u"/elsewhere/a"));
-    QVERIFY(!model.IsPathListed(u"/list/a"));
+    QVERIFY(model.list().IsPathListed(u"/elsewhere/a"));
+    QVERIFY(!model.list().IsPathListed(u"/list/a"));
   }
 
   void checkCommandsChangeEveryRowAtOnce_data() {
     QTest::addColumn<int>("change");
     QTest::addColumn<QList<bool>>("expected");
-    QTest::newRow("check") << int(TagListModel::CheckChange::Check)
+    QTest::newRow("check") << int(TagList::CheckChange::Check)
                            << QList<bool>{true, true, true};
-    QTest::newRow("uncheck") << int(TagListModel::CheckChange::Uncheck)
+    QTest::newRow("uncheck") << int(TagList::CheckChange::Uncheck)
                              << QList<bool>{false, false, false};
-    QTest::newRow("invert") << int(TagListModel::CheckChange::Invert)
+    QTest::newRow("invert") << int(TagList::CheckChange::Invert)
                             << QList<bool>{false, true, false};
   }
   void checkCommandsChangeEveryRowAtOnce() {
@@ -152,21 +152,29 @@ class TagListModelTest : public QObject {
     QFETCH(QList<bool>, expected);
     TagListModel model;
     Fill(model, {u"a", u"b", u"c"});
-    model.SetChecked(0, true);
-    model.SetChecked(2, true);
+    model.list().SetChecked(0, true);
+    model.list().SetChecked(2, true);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
-    model.SetAllChecked(static_cast<TagListModel::CheckChange>(change));
+    model.list().CheckAll(static_cast<TagList::CheckChange>(change));
     QList<bool> checks;
-    for (std::size_t r = 0; r < model.size(); ++r) checks << model.IsChecked(r);
+    for (std::size_t r = 0; r < model.size(); ++r) checks << model.list().row(r).checked;
     QCOMPARE(checks, expected);
+    // One signal, around the rows whose tick changed.
+    const QList<bool> before{true, false, true};
+    int first = -1, last = -1;
+    for (int r = 0; r < 3; ++r) {
+      if (before[r] == expected[r]) continue;
+      if (first < 0) first = r;
+      last = r;
+    }
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(changed[0][0].toModelIndex(), model.index(0, 0));
-    QCOMPARE(changed[0][1].toModelIndex(), model.index(2, 0));
+    QCOMPARE(changed[0][0].toModelIndex(), model.index(first, 0));
+    QCOMPARE(changed[0][1].toModelIndex(), model.index(last, 0));
 
     TagListModel empty;
     QSignalSpy none(&empty, &QAbstractItemModel::dataChanged);
-    empty.SetAllChecked(static_cast<TagListModel::CheckChange>(change));
+    empty.list().CheckAll(static_cast<TagList::CheckChange>(change));
     QCOMPARE(none.count(), 0);
   }
 
@@ -177,11 +185,11 @@ class TagListModelTest : public QObject {
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
 
     const std::vector<std::size_t> doomed{4, 1, 2, 2, 99};
-    model.RemoveRows(doomed);
+    model.list().RemoveRows(doomed);
 
     QCOMPARE(Names(model), (QStringList{"r0", "r3"}));
-    QVERIFY(!model.IsPathListed(u"/list/r1"));
-    QVERIFY(model.IsPathListed(u"/list/r3"));
+    QVERIFY(!model.list().IsPathListed(u"/list/r1"));
+    QVERIFY(model.list().IsPathListed(u"/list/r3"));
     // Each run of rows is reported once, from the bottom up.
     QCOMPARE(removed.count(), 2);
     QCOMPARE(removed[0][1].toInt(), 4);
@@ -192,7 +200,7 @@ class TagListModelTest : public QObject {
     QCOMPARE(kept.row(), 1);
     QCOMPARE(kept.data().toString(), QStringLiteral("r3c5"));
 
-    model.RemoveRows({});
+    model.list().RemoveRows({});
     QCOMPARE(model.rowCount(), 2);
   }
 
@@ -201,18 +209,18 @@ class TagListModelTest : public QObject {
     std::vector<std::size_t> odd;
     for (int i = 0; i < 400; ++i) {
       const std::string name = "r" + std::to_string(i);
-      model.AppendRow(Row(std::u16string(name.begin(), name.end())));
+      model.list().Append(Row(std::u16string(name.begin(), name.end())));
       if (i % 2 == 1) odd.push_back(static_cast<std::size_t>(i));
     }
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-    model.RemoveRows(odd);
+    model.list().RemoveRows(odd);
     QCOMPARE(reset.count(), 1);
     QCOMPARE(removed.count(), 0);
     QCOMPARE(model.rowCount(), 200);
     QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("r0"));
     QCOMPARE(model.index(199, 0).data().toString(), QStringLiteral("r398"));
-    QVERIFY(!model.IsPathListed(u"/list/r399"));
+    QVERIFY(!model.list().IsPathListed(u"/list/r399"));
   }
 
   void clearEmptiesTheList() {
@@ -222,7 +230,7 @@ class TagListModelTest : public QObject {
     model.Clear();
     QCOMPARE(reset.count(), 1);
     QCOMPARE(model.rowCount(), 0);
-    QVERIFY(!model.IsPathListed(u"/list/a"));
+    QVERIFY(!model.list().IsPathListed(u"/list/a"));
   }
 };
 
