@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace quenda;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::u16string wide;
-  for (std::size_t i = 0; i + 1 < size; i += 2) wide.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));
+  for (std::size_t i = 0; i + 1 < size; i += 2)
+    wide.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));
 
   auto checkDate = [](const std::optional<Date>& d) {
     if (d && (d->year < 1 || d->year > 9999 || d->month < 1 || d->month > 12 || d->day < 1 ||

@@ -78,12 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (row.texts[c] != before.texts[c]) Fail("name or path changed", r, c, row.texts[c]);
     for (int c = kColId6Valid; c <= kColXid6Amp; ++c) {
       const std::u16string& text = row.texts[c];
-      const ColumnInfo& info = kColumns[static_cast<std::size_t>(c)];
+      const ColumnInfo& info = Column(c);
       // Fields are split at tabs and lines at CR and LF; only the last
       // column takes the rest of the line, tabs included.
       if (text.find_first_of(c == kColXid6Amp ? u"\r\n" : u"\t\r\n") != std::u16string::npos)
         Fail("separator inside a field", r, c, text);
-      if (info.import == ImportRule::NameNumber) {
+      if (info.form == ColumnForm::EmulatorName || info.form == ColumnForm::TagFormatName) {
         const bool named =
             text.empty() || (info.form == ColumnForm::EmulatorName ? EmulatorCodeOf(text) >= 0
                                                                    : TagFormatOf(text) >= 0);

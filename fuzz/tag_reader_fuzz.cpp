@@ -27,32 +27,6 @@ RowTexts ReadRow(std::span<const std::uint8_t> bytes, const CodePage& cp) {
   return RecordToRow(rec, cp, "fuzz.spc");
 }
 
-// A text column keeps what the code page can carry of it, cut to the field.
-std::u16string Carried(const std::u16string& text, std::size_t width, const CodePage& cp) {
-  return cp.Decode(cp.EncodeCut(text, width));
-}
-
-// A date column survives only as a real calendar date; the binary layout and
-// the xid6 chunk can hold a month 13 or a day 0, which the row shows but the
-// write-back cannot store.
-std::u16string CarriedDate(const std::u16string& text) {
-  return ParseDate(text) ? text : std::u16string();
-}
-
-// An emulator name survives when it is one of the nine emulator names; codes
-// 9 and 10 show the tag-format names "Text" and "Binary", which name no
-// emulator. Code 11 shows "Unknown", which reads back as emulator 0, also
-// shown as "Unknown".
-std::u16string CarriedEmulator(const std::u16string& text) {
-  return EmulatorCodeOf(text) >= 0 ? text : std::u16string();
-}
-
-// A length of less than one second shows as 00:00:00 and is not written.
-std::u16string CarriedTime(const std::u16string& text) {
-  const auto time = ParseTime(text);
-  return time && time->hours + time->minutes + time->seconds > 0 ? text : std::u16string();
-}
-
 bool FlipsToBinary(const cID666& written) {
   return written.id666_tagformat == 0 && written.id666_dumpdate_y < 0 &&
          written.id666_songtime < 100 && written.id666_fadelength < 1000 &&
@@ -70,66 +44,71 @@ std::u16string DigitsAsBinary(std::int32_t value) {
   return std::u16string(text.begin(), text.end());
 }
 
+// What a column of the first read's row shows after the write, while its
+// block was written; row holds the expected texts of the columns before it.
+std::u16string Carried(int c, const RowTexts& first, const RowTexts& row, const CodePage& cp) {
+  const ColumnInfo& col = Column(c);
+  const std::u16string& text = first[static_cast<std::size_t>(c)];
+  switch (col.form) {
+    case ColumnForm::Text:
+      // What the code page can carry of it, cut to the field.
+      return cp.Decode(cp.EncodeCut(text, col.width));
+    case ColumnForm::Date:
+      // Only a real calendar date: the binary layout and the xid6 chunk can
+      // hold a month 13 or a day 0, which the row shows but the write-back
+      // cannot store.
+      return ParseDate(text) ? text : std::u16string();
+    case ColumnForm::EmulatorName:
+      // One of the nine emulator names; codes 9 and 10 show the tag-format
+      // names "Text" and "Binary", which name no emulator. Code 11 shows
+      // "Unknown", which reads back as emulator 0, also shown as "Unknown".
+      return EmulatorCodeOf(text) >= 0 ? text : std::u16string();
+    case ColumnForm::Time: {
+      // A length of less than one second shows as 00:00:00 and is not written.
+      const auto time = ParseTime(text);
+      return time && time->hours + time->minutes + time->seconds > 0 ? text : std::u16string();
+    }
+    case ColumnForm::Suffix:
+      // Stored with the track number; without one it is lost.
+      return row[static_cast<std::size_t>(col.partner)].empty() ? std::u16string() : text;
+    case ColumnForm::LoopCount:
+      // Shown only beside a loop, and 1 is not written.
+      return !row[static_cast<std::size_t>(col.partner)].empty() && IntegerOr(text, -1) >= 2
+                 ? text
+                 : std::u16string();
+    case ColumnForm::FadeSeconds:
+      // A fade below one second shows as 00 and is not written.
+      return IntegerOr(text, -1) > 0 ? text : std::u16string();
+    default:
+      return text;
+  }
+}
+
 // What the second read must show, given the first read's row and the record
 // that was written from it.
 RowTexts ExpectedAfterWrite(const RowTexts& first, const cID666& written, const CodePage& cp) {
   RowTexts expected{};
-  expected[kColFileName] = first[kColFileName];
-  expected[kColFullPath] = first[kColFullPath];
-
-  if (written.id666_exists) {
-    expected[kColId6Valid] = first[kColId6Valid];
-    expected[kColId6SongTitle] = Carried(first[kColId6SongTitle], 32, cp);
-    expected[kColId6GameTitle] = Carried(first[kColId6GameTitle], 32, cp);
-    expected[kColId6Artist] = Carried(first[kColId6Artist], 32, cp);
-    expected[kColId6Dumper] = Carried(first[kColId6Dumper], 16, cp);
-    expected[kColId6Comment] = Carried(first[kColId6Comment], 32, cp);
-    expected[kColId6DumpDate] = CarriedDate(first[kColId6DumpDate]);
-    expected[kColId6SongTime] = first[kColId6SongTime];
-    expected[kColId6FadeLength] = first[kColId6FadeLength];
-    expected[kColId6Emulator] = CarriedEmulator(first[kColId6Emulator]);
-    expected[kColId6TagFormat] = first[kColId6TagFormat];
-
-    // A text-layout tag without a date, with a song time below 100 and a
-    // fade below 1000 (or none) and without an emulator has zeros where the
-    // layout rule looks and 0x2F at 0xD2, so it reads back as binary: the
-    // song time and fade digits then read as little-endian numbers, the
-    // artist is read from 0xB0 (a zero byte, so it is empty), and the
-    // emulator from 0xD1 (the zero channel byte, emulator 0).
-    if (FlipsToBinary(written)) {
-      expected[kColId6TagFormat] = u"Binary";
-      expected[kColId6Artist].clear();
-      expected[kColId6Emulator] = u"Unknown";
-      expected[kColId6SongTime] = DigitsAsBinary(written.id666_songtime);
-      expected[kColId6FadeLength] = DigitsAsBinary(written.id666_fadelength);
-    }
+  for (int c = 0; c < kColumnCount; ++c) {
+    // The chunk is written only when some column held something it can
+    // carry; without it, the whole block reads back absent.
+    const ColumnBlock block = Column(c).block;
+    const bool present = block == ColumnBlock::None ||
+                         (block == ColumnBlock::Id666 ? written.id666_exists : written.xid6_exists);
+    if (present) expected[static_cast<std::size_t>(c)] = Carried(c, first, expected, cp);
   }
 
-  // The chunk is written only when some column held something it can carry;
-  // without it, the whole block reads back absent.
-  if (written.xid6_exists) {
-    expected[kColXid6Valid] = first[kColXid6Valid];
-    for (int column : {kColXid6SongTitle, kColXid6GameTitle, kColXid6Artist, kColXid6Dumper,
-                       kColXid6Comment, kColXid6OstTitle, kColXid6Publisher})
-      expected[column] = Carried(first[column], 255, cp);
-    expected[kColXid6DumpDate] = CarriedDate(first[kColXid6DumpDate]);
-    expected[kColXid6Emulator] = CarriedEmulator(first[kColXid6Emulator]);
-    expected[kColXid6CopyrightYear] = first[kColXid6CopyrightYear];
-    expected[kColXid6OstDisc] = first[kColXid6OstDisc];
-    expected[kColXid6OstTrack] = first[kColXid6OstTrack];
-    // The suffix is stored with the track number; without one it is lost.
-    if (!first[kColXid6OstTrack].empty())
-      expected[kColXid6OstTrackSuffix] = first[kColXid6OstTrackSuffix];
-    expected[kColXid6Intro] = CarriedTime(first[kColXid6Intro]);
-    expected[kColXid6Loop] = CarriedTime(first[kColXid6Loop]);
-    // A loop count is shown only beside a loop, and 1 is not written.
-    if (!expected[kColXid6Loop].empty() && ParseInteger(first[kColXid6LoopCount]) >= 2)
-      expected[kColXid6LoopCount] = first[kColXid6LoopCount];
-    expected[kColXid6End] = CarriedTime(first[kColXid6End]);
-    // A fade below one second shows as 00 and is not written.
-    if (ParseInteger(first[kColXid6Fade]) > 0) expected[kColXid6Fade] = first[kColXid6Fade];
-    expected[kColXid6Mute] = first[kColXid6Mute];
-    expected[kColXid6Amp] = first[kColXid6Amp];
+  // A text-layout tag without a date, with a song time below 100 and a
+  // fade below 1000 (or none) and without an emulator has zeros where the
+  // layout rule looks and 0x2F at 0xD2, so it reads back as binary: the
+  // song time and fade digits then read as little-endian numbers, the
+  // artist is read from 0xB0 (a zero byte, so it is empty), and the
+  // emulator from 0xD1 (the zero channel byte, emulator 0).
+  if (written.id666_exists && FlipsToBinary(written)) {
+    expected[kColId6TagFormat] = u"Binary";
+    expected[kColId6Artist].clear();
+    expected[kColId6Emulator] = u"Unknown";
+    expected[kColId6SongTime] = DigitsAsBinary(written.id666_songtime);
+    expected[kColId6FadeLength] = DigitsAsBinary(written.id666_fadelength);
   }
   return expected;
 }

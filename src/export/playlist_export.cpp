@@ -4,6 +4,7 @@
 
 #include "io/safe_replace.h"
 #include "platform/path_text.h"
+#include "text/utf.h"
 
 namespace quenda {
 
@@ -19,13 +20,6 @@ std::vector<fs::path> Folders(const fs::path& path) {
     if (!name.empty() && name != ".") names.push_back(name);
   }
   return names;
-}
-
-void AppendUtf16Le(std::string& out, std::u16string_view text) {
-  for (char16_t unit : text) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>(unit >> 8);
-  }
 }
 
 }  // namespace
@@ -63,7 +57,7 @@ std::string PlaylistBytes(const TagList& list, const fs::path& playlistFile) {
   if (ec) absolute = playlistFile;
   const fs::path folder = absolute.parent_path();
 
-  std::string out = "\xFF\xFE";
+  std::string out(kUtf16LeMark);
   for (std::size_t r = 0; r < list.size(); ++r) {
     const std::u16string& path = list.row(r).texts[kColFullPath];
     AppendUtf16Le(out, PlaylistLine(TextToPath(path), folder));

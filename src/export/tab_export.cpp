@@ -3,13 +3,14 @@
 #include <string>
 
 #include "io/safe_replace.h"
+#include "text/format.h"
 
 namespace quenda {
 
 namespace {
 
 void AppendNumberOrNothing(std::string& out, std::int32_t position) {
-  if (position >= 0) out += std::to_string(position);
+  if (position >= 0) AppendDecimal(out, position);
 }
 
 void AppendQuotedIfNeeded(std::string& out, const std::string& field) {
@@ -35,7 +36,7 @@ std::string TabTextBytes(const TagList& list, const CodePage& cp) {
     const RowTexts& texts = list.row(r).texts;
     for (int c = kColId6Valid; c <= kColXid6Amp; ++c) {
       const std::u16string& text = texts[static_cast<std::size_t>(c)];
-      switch (kColumns[static_cast<std::size_t>(c)].form) {
+      switch (Column(c).form) {
         case ColumnForm::EmulatorName:
           AppendNumberOrNothing(out, EmulatorCodeOf(text));
           break;

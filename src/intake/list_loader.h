@@ -13,21 +13,24 @@
 
 namespace quenda {
 
+// What a ListLoader tells, and asks, whoever loads through it.
+struct ListLoadHooks {
+  // A file whose row could not be read; no row is added. Default: nothing.
+  std::function<void(const std::filesystem::path&)> cannotOpen = {};
+  // A playlist or tab-separated text that could not be read. When set, it
+  // is told and the load goes on with the next path; when empty, the
+  // exception passes through Load (rows added before stay).
+  std::function<void(const std::filesystem::path&, const std::exception&)> importFailed = {};
+  // After each path handled, with how many of how many; false stops.
+  std::function<bool(std::size_t done, std::size_t total)> progress = {};
+  // While a folder is listed, with how many paths were found so far;
+  // false stops before any of them is handled.
+  std::function<bool(std::size_t found)> scanning = {};
+};
+
 class ListLoader {
  public:
-  struct Hooks {
-    // A file whose row could not be read; no row is added. Default: nothing.
-    std::function<void(const std::filesystem::path&)> cannotOpen;
-    // A playlist or tab-separated text that could not be read. When set, it
-    // is told and the load goes on with the next path; when empty, the
-    // exception passes through Load (rows added before stay).
-    std::function<void(const std::filesystem::path&, const std::exception&)> importFailed;
-    // After each path handled, with how many of how many; false stops.
-    std::function<bool(std::size_t done, std::size_t total)> progress;
-    // While a folder is listed, with how many paths were found so far;
-    // false stops before any of them is handled.
-    std::function<bool(std::size_t found)> scanning;
-  };
+  using Hooks = ListLoadHooks;
 
   // list and cp must outlive the loader.
   ListLoader(TagList& list, const CodePage& cp, Hooks hooks = {});

@@ -17,32 +17,7 @@ namespace quenda {
 namespace fs = std::filesystem;
 
 std::vector<std::u16string> PlaylistLines(std::string_view fileBytes) {
-  std::size_t at = fileBytes.starts_with("\xFF\xFE") ? 2 : 0;
-  std::vector<std::u16string> lines;
-  std::u16string line;
-  bool open = false;  // whether a line has begun since the last break
-  bool afterCr = false;
-  for (; at + 1 < fileBytes.size(); at += 2) {
-    const char16_t unit =
-        static_cast<char16_t>(static_cast<unsigned char>(fileBytes[at]) |
-                              (static_cast<unsigned char>(fileBytes[at + 1]) << 8));
-    if (unit == 0) break;
-    if (unit == u'\n' && afterCr) {
-      afterCr = false;  // the LF of a CR LF
-      continue;
-    }
-    afterCr = unit == u'\r';
-    if (unit == u'\r' || unit == u'\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-      open = false;
-    } else {
-      line += unit;
-      open = true;
-    }
-  }
-  if (open) lines.push_back(std::move(line));
-  return lines;
+  return Utf16LeLines(fileBytes, /*stopAtZero=*/true);
 }
 
 void LoadPlaylist(const fs::path& listFile, OpenTarget& target) {

@@ -9,6 +9,7 @@
 
 #include "io/byte_source.h"
 #include "platform/path_text.h"
+#include "tags/id666.h"
 #include "text/parse.h"
 #include "text/utf.h"
 
@@ -17,13 +18,6 @@ namespace quenda {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsHighSurrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
   std::vector<std::u16string_view> lines;
@@ -45,8 +39,7 @@ std::u16string Unquote(std::u16string_view field) {
   if (field.empty() || field.front() != u'"') return std::u16string(field);
   std::u16string_view inner = field.substr(1);
   if (!inner.empty()) {
-    const bool pair = inner.size() >= 2 && IsLowSurrogate(inner.back()) &&
-                      IsHighSurrogate(inner[inner.size() - 2]);
+    const bool pair = inner.size() >= 2 && IsPairAt(inner, inner.size() - 2);
     inner.remove_suffix(pair ? 2 : 1);
   }
   std::u16string out;
@@ -59,16 +52,21 @@ std::u16string Unquote(std::u16string_view field) {
 }
 
 std::u16string ImportedText(int column, const std::u16string& field, const CodePage& cp) {
-  const ColumnInfo& info = kColumns[static_cast<std::size_t>(column)];
-  if (info.import == ImportRule::NameNumber) {
-    // Only numbers inside the column's own part of the name table give a
-    // name; anything else, the empty field included, clears the column.
-    const std::int32_t n = ParseInteger(field);
-    if (info.form == ColumnForm::EmulatorName)
-      return std::u16string(n >= 0 && n <= 8 ? TypeNameText(n) : u"");
-    return std::u16string(n >= 0 && n <= 2 ? TypeNameText(9 + n) : u"");
+  const ColumnInfo& col = Column(column);
+  // A name is given as its number. Only numbers inside the column's own part
+  // of the name table give a name; anything else, the empty field included,
+  // clears the column.
+  const std::int32_t n = IntegerOr(field, -1);
+  switch (col.form) {
+    case ColumnForm::EmulatorName:
+      return std::u16string(n >= 0 && n < kEmulatorNameCount ? TypeNameText(n) : u"");
+    case ColumnForm::TagFormatName:
+      return std::u16string(n >= 0 && n < kTypeNameCount - kTagFormatNameBase
+                                ? TypeNameText(kTagFormatNameBase + n)
+                                : u"");
+    default:
+      return cp.Decode(ClipField(cp.Encode(field), col.importWidth, cp));
   }
-  return cp.Decode(ClipField(cp.Encode(field), info.importWidth, cp));
 }
 
 void ApplyLine(std::u16string_view line, std::size_t row, TagList& list, const CodePage& cp) {

@@ -1,5 +1,6 @@
 // The code page on top of iconv.
 #include "text/codepage.h"
+#include "text/utf.h"
 
 #include <iconv.h>
 
@@ -22,38 +23,6 @@ constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF
 constexpr const char* kDefaultCodePage = "CP932";
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr std::size_t kFailed = static_cast<std::size_t>(-1);
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// Code units of the character at text[i]: a surrogate pair counts as one.
-std::size_t CharUnits(std::u16string_view text, std::size_t i) {
-  return IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]) ? 2 : 1;
-}
-
-bool IsAscii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-bool IsAscii(std::u16string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
-}
-
-// ASCII bytes to code units and back, for text that is known to be ASCII.
-std::u16string Widen(std::string_view bytes) {
-  std::u16string out(bytes.size(), u'\0');
-  std::transform(bytes.begin(), bytes.end(), out.begin(),
-                 [](char c) { return static_cast<char16_t>(c); });
-  return out;
-}
-
-std::string Narrow(std::u16string_view text) {
-  std::string out(text.size(), '\0');
-  std::transform(text.begin(), text.end(), out.begin(),
-                 [](char16_t c) { return static_cast<char>(c); });
-  return out;
-}
 
 // Single bytes that Windows code page 932 maps and glibc's tables lack.
 struct ExtraByte {
@@ -86,8 +55,8 @@ bool IsWindows932Name(const std::string& name) {
     if (c == '-' || c == '_') continue;
     key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
   }
-  for (const char* alias :
-       {"CP932", "MS932", "WINDOWS31J", "CSWINDOWS31J", "SJISOPEN", "SJISWIN", "IBM943", "CSIBM943"}) {
+  for (const char* alias : {"CP932", "MS932", "WINDOWS31J", "CSWINDOWS31J", "SJISOPEN", "SJISWIN",
+                            "IBM943", "CSIBM943"}) {
     if (key == alias) return true;
   }
   return false;
@@ -131,7 +100,7 @@ class IconvCodePage final : public CodePage {
   }
 
   std::u16string Decode(std::string_view bytes) const override {
-    if (asciiIdentical_ && IsAscii(bytes)) return Widen(bytes);
+    if (asciiIdentical_ && IsAscii(bytes)) return WidenAscii(bytes);
     if (windows932_) {
       std::call_once(tableMade_, [this] { MakeTable932(); });
       if (std::optional<std::u16string> text = DecodeByTable932(bytes)) return *std::move(text);
@@ -140,7 +109,7 @@ class IconvCodePage final : public CodePage {
   }
 
   std::string Encode(std::u16string_view text) const override {
-    if (asciiIdentical_ && IsAscii(text)) return Narrow(text);
+    if (asciiIdentical_ && IsAscii(text)) return NarrowAscii(text);
     std::vector<std::size_t> replaced;
     std::string out = EncodeRun(text, &replaced);
     // iconv tables carry one-way mappings (glibc's CP932 turns U+00A5 into
@@ -157,7 +126,7 @@ class IconvCodePage final : public CodePage {
       for (std::size_t at : replaced) {
         expected.append(text.substr(from, at - from));
         expected.push_back(u'?');
-        from = at + CharUnits(text, at);
+        from = at + CharUnitsAt(text, at);
       }
       expected.append(text.substr(from));
       if (DecodeSlow(out) == expected) return out;
@@ -184,7 +153,7 @@ class IconvCodePage final : public CodePage {
     }
     for (std::string_view probe : {std::string_view(all), std::string_view("+AGE-"),
                                    std::string_view("~{!!~}"), std::string_view("\x1b$B!!")}) {
-      if (DecodeSlow(probe) != Widen(probe)) return false;
+      if (DecodeSlow(probe) != WidenAscii(probe)) return false;
     }
     return EncodeRun(allUnits, nullptr) == all;
   }
@@ -248,7 +217,7 @@ class IconvCodePage final : public CodePage {
         out.resize(out.size() * 2);
       } else if (inLeft > 0 && (error == EILSEQ || error == EINVAL)) {
         const std::size_t at = static_cast<std::size_t>(in - begin) / sizeof(char16_t);
-        const std::size_t units = CharUnits(text, at);
+        const std::size_t units = CharUnitsAt(text, at);
         const int extra = windows932_ && units == 1 ? ExtraByteFor(text[at]) : -1;
         if (produced == out.size()) out.resize(out.size() * 2);
         if (extra >= 0) {
@@ -273,7 +242,7 @@ class IconvCodePage final : public CodePage {
     std::string out;
     out.reserve(text.size() * 2);
     for (std::size_t i = 0; i < text.size();) {
-      const std::size_t units = CharUnits(text, i);
+      const std::size_t units = CharUnitsAt(text, i);
       const std::u16string_view one = text.substr(i, units);
       const int extra = windows932_ && units == 1 ? ExtraByteFor(one[0]) : -1;
       if (extra >= 0) {

@@ -1,5 +1,6 @@
 // The code page on top of the Windows conversion functions.
 #include "text/codepage.h"
+#include "text/utf.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -22,33 +23,6 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 is the native wide te
 constexpr char16_t kReplacement = 0xFFFD;
 // The longest character of any Windows code page (GB18030 and UTF-8).
 constexpr int kMaxCharBytes = 4;
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-bool IsAscii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-bool IsAscii(std::u16string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
-}
-
-// ASCII bytes to code units and back, for text that is known to be ASCII.
-std::u16string Widen(std::string_view bytes) {
-  std::u16string out(bytes.size(), u'\0');
-  std::transform(bytes.begin(), bytes.end(), out.begin(),
-                 [](char c) { return static_cast<char16_t>(c); });
-  return out;
-}
-
-std::string Narrow(std::u16string_view text) {
-  std::string out(text.size(), '\0');
-  std::transform(text.begin(), text.end(), out.begin(),
-                 [](char16_t c) { return static_cast<char>(c); });
-  return out;
-}
 
 int ToInt(std::size_t size) {
   if (size > static_cast<std::size_t>(INT_MAX)) throw std::length_error("text too long to convert");
@@ -78,7 +52,7 @@ class WindowsCodePage final : public CodePage {
 
   std::u16string Decode(std::string_view bytes) const override {
     if (bytes.empty()) return std::u16string();
-    if (asciiIdentical_ && IsAscii(bytes)) return Widen(bytes);
+    if (asciiIdentical_ && IsAscii(bytes)) return WidenAscii(bytes);
     // The whole text at once; it fails only when some sequence is bad.
     const int size = ToInt(bytes.size());
     std::u16string out(bytes.size(), u'\0');
@@ -102,7 +76,7 @@ class WindowsCodePage final : public CodePage {
 
   std::string Encode(std::u16string_view text) const override {
     if (text.empty()) return std::string();
-    if (asciiIdentical_ && IsAscii(text)) return Narrow(text);
+    if (asciiIdentical_ && IsAscii(text)) return NarrowAscii(text);
     // Characters the code page cannot hold in any case become "?" here, so
     // that a surrogate pair gives one "?" and an unpaired surrogate never
     // reaches the conversion (which would make U+FFFD of it in UTF-8).
@@ -129,8 +103,8 @@ class WindowsCodePage final : public CodePage {
     const DWORD flags = noEncodeOptions_ ? DWORD{0} : DWORD{WC_NO_BEST_FIT_CHARS};
     const char* defaultChar = noEncodeOptions_ ? nullptr : "?";
     const int size = ToInt(clean.size());
-    const int needed = WideCharToMultiByte(page_, flags, Wide(clean), size, nullptr, 0,
-                                           defaultChar, nullptr);
+    const int needed =
+        WideCharToMultiByte(page_, flags, Wide(clean), size, nullptr, 0, defaultChar, nullptr);
     if (needed <= 0) return std::string(clean.size(), '?');
     std::string out(static_cast<std::size_t>(needed), '\0');
     const int written = WideCharToMultiByte(page_, flags, Wide(clean), size, out.data(), needed,
@@ -161,8 +135,8 @@ class WindowsCodePage final : public CodePage {
       return false;
     }
     std::string encoded(128, '\0');
-    return WideCharToMultiByte(page_, 0, Wide(units), 128, encoded.data(), 128, nullptr,
-                               nullptr) == 128 &&
+    return WideCharToMultiByte(page_, 0, Wide(units), 128, encoded.data(), 128, nullptr, nullptr) ==
+               128 &&
            encoded == bytes;
   }
 
@@ -179,8 +153,8 @@ class WindowsCodePage final : public CodePage {
       int written = 0;
       const int most = static_cast<int>(std::min<std::size_t>(kMaxCharBytes, bytes.size() - i));
       for (int length = 1; length <= most && written <= 0; ++length) {
-        written = MultiByteToWideChar(page_, MB_ERR_INVALID_CHARS, bytes.data() + i, length, units,
-                                      4);
+        written =
+            MultiByteToWideChar(page_, MB_ERR_INVALID_CHARS, bytes.data() + i, length, units, 4);
         taken = length;
       }
       if (written > 0) {
@@ -204,7 +178,8 @@ class WindowsCodePage final : public CodePage {
 
 std::unique_ptr<CodePage> CodePage::System() {
   const UINT id = GetACP();
-  if (!IsValidCodePage(id)) throw std::runtime_error("the system's ANSI code page is not available");
+  if (!IsValidCodePage(id))
+    throw std::runtime_error("the system's ANSI code page is not available");
   return std::make_unique<WindowsCodePage>(CP_ACP, id);
 }
 

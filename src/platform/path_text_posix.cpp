@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/utf.h"
+
 namespace quenda {
 
 namespace fs = std::filesystem;
@@ -13,88 +15,19 @@ namespace {
 // merged with another.
 constexpr char16_t kEscapeBase = 0xDC00;
 
-bool IsCont(unsigned char b) {
-  return (b & 0xC0) == 0x80;
-}
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when the byte there does
-// not start one (overlong forms, encoded surrogates and values past U+10FFFF
-// are invalid).
-std::size_t ValidSequenceLength(std::string_view s, std::size_t i) {
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const std::size_t left = s.size() - i;
-  const unsigned char b0 = at(0);
-  if (b0 < 0x80) return 1;
-  if (b0 >= 0xC2 && b0 <= 0xDF) return (left >= 2 && IsCont(at(1))) ? 2 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (left < 3) return 0;
-    const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
-    return (at(1) >= lo && at(1) <= hi && IsCont(at(2))) ? 3 : 0;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (left < 4) return 0;
-    const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
-    const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
-    return (at(1) >= lo && at(1) <= hi && IsCont(at(2)) && IsCont(at(3))) ? 4 : 0;
-  }
-  return 0;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::u16string BytesToText(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
-    const std::size_t len = ValidSequenceLength(s, i);
-    const auto b = [&](std::size_t k) {
-      return static_cast<char32_t>(static_cast<unsigned char>(s[i + k]));
-    };
-    char32_t c;
-    switch (len) {
-      case 1:
-        c = b(0);
-        break;
-      case 2:
-        c = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-        break;
-      case 3:
-        c = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        break;
-      case 4:
-        c = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-        break;
-      default:
-        out += static_cast<char16_t>(kEscapeBase + b(0));
-        ++i;
-        continue;
+    const std::size_t length = Utf8SequenceLength(s, i);
+    if (length == 0) {
+      out += static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(s[i]));
+      ++i;
+      continue;
     }
-    i += len;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
+    AppendUtf16(out, Utf8CodePoint(s, i, length));
+    i += length;
   }
   return out;
 }
@@ -110,14 +43,12 @@ fs::path TextToPath(std::u16string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      AppendUtf8(out,
-                 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+    if (IsPairAt(text, i)) {
+      AppendUtf8(out, PairValue(u, text[i + 1]));
       ++i;
     } else if (u >= 0xDC80 && u <= 0xDCFF) {
       out += static_cast<char>(u - kEscapeBase);
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
+    } else if (IsSurrogate(u)) {
       AppendUtf8(out, 0xFFFD);
     } else {
       AppendUtf8(out, u);

@@ -14,11 +14,14 @@
 
 #include "tags/columns.h"
 #include "text/codepage.h"
+#include "text/format.h"
 #include "text/parse.h"
 
 namespace quenda {
 
-// The dialog's edit boxes, in the order of its form.
+// The dialog's edit boxes, in column order: one for each column of a
+// one-box form, three for a date (year, month, day) and a length (hours,
+// minutes, seconds); the marker, name and mute columns have other controls.
 enum class EditBox : std::uint8_t {
   Id6SongTitle,
   Id6GameTitle,
@@ -63,15 +66,56 @@ constexpr std::size_t Index(EditBox box) {
   return static_cast<std::size_t>(box);
 }
 
+// How many boxes a column of this form takes.
+constexpr int BoxCount(ColumnForm form) {
+  switch (form) {
+    case ColumnForm::Date:
+    case ColumnForm::Time:
+      return 3;
+    case ColumnForm::Text:
+    case ColumnForm::Count:
+    case ColumnForm::Number:
+    case ColumnForm::Suffix:
+    case ColumnForm::LoopCount:
+    case ColumnForm::FadeSeconds:
+    case ColumnForm::Amplification:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// The first box of a column (of the columns before it, how many boxes).
+constexpr int FirstBox(int column) {
+  int box = 0;
+  for (int c = 0; c < column; ++c) box += BoxCount(Column(c).form);
+  return box;
+}
+static_assert(FirstBox(kColumnCount) == kEditBoxCount);
+static_assert(FirstBox(kColId6DumpDate) == static_cast<int>(EditBox::Id6Year));
+static_assert(FirstBox(kColXid6SongTitle) == static_cast<int>(EditBox::Xid6SongTitle));
+static_assert(FirstBox(kColXid6OstTitle) == static_cast<int>(EditBox::Xid6OstTitle));
+static_assert(FirstBox(kColXid6LoopCount) == static_cast<int>(EditBox::Xid6LoopCount));
+static_assert(FirstBox(kColXid6Amp) == static_cast<int>(EditBox::Xid6Amp));
+
 // The most a box holds, counted in the bytes its text takes in the code page,
-// as the tag field it fills counts them.
-inline constexpr std::array<std::uint16_t, kEditBoxCount> kEditBoxMaxLength{
-    32,  32,  32,  16,  32,  4, 2, 2, 3,   5,    // ID666
-    255, 255, 255, 255, 255, 4, 2, 2, 255, 255,  // xid6 texts and date
-    4,   2,   2,   1,                            // year, disc, track, suffix
-    2,   2,   2,   2,   2,   2, 2, 2, 2,   2,    // intro, loop, count, end
-    2,   7,                                      // fade, amplification
-};
+// as the tag field it fills counts them: a column's width, or the width of
+// a date's or a length's part.
+inline constexpr std::array<std::uint16_t, kEditBoxCount> kEditBoxMaxLength = [] {
+  constexpr std::uint16_t kDateParts[] = {4, 2, 2};
+  constexpr std::uint16_t kTimeParts[] = {2, 2, 2};
+  std::array<std::uint16_t, kEditBoxCount> widths{};
+  for (int c = 0; c < kColumnCount; ++c) {
+    const ColumnInfo& col = Column(c);
+    const auto first = static_cast<std::size_t>(FirstBox(c));
+    for (int part = 0; part < BoxCount(col.form); ++part) {
+      widths[first + part] = col.form == ColumnForm::Date   ? kDateParts[part]
+                             : col.form == ColumnForm::Time ? kTimeParts[part]
+                                                            : col.width;
+    }
+  }
+  return widths;
+}();
 
 // The boxes whose changes run the time check: the lengths, the loop count
 // and the xid6 fade.
@@ -79,7 +123,9 @@ constexpr bool IsXid6TimeBox(EditBox box) {
   return box >= EditBox::Xid6IntroH && box <= EditBox::Xid6Fade;
 }
 
-// The hold boxes: a held field keeps what it shows when another row is loaded.
+// The hold boxes, one per column from 1 to 32 but the track's suffix, which
+// is held with its track: a held field keeps what it shows when another row
+// is loaded.
 enum class EditHold : std::uint8_t {
   Id666,  // the ID666 "absent" box
   Id6SongTitle,
@@ -115,6 +161,17 @@ enum class EditHold : std::uint8_t {
 };
 inline constexpr int kEditHoldCount = 31;
 
+// The hold of a column's field(s).
+constexpr EditHold HoldOf(int column) {
+  if (Column(column).form == ColumnForm::Suffix) return HoldOf(Column(column).partner);
+  int hold = 0;
+  for (int c = kColId6Valid; c < column; ++c) hold += Column(c).form == ColumnForm::Suffix ? 0 : 1;
+  return static_cast<EditHold>(hold);
+}
+static_assert(HoldOf(kColXid6Valid) == EditHold::Xid6);
+static_assert(HoldOf(kColXid6OstTrackSuffix) == EditHold::Xid6OstTrack);
+static_assert(HoldOf(kColXid6Amp) == EditHold::Xid6Amp);
+
 class EditHolds {
  public:
   bool operator[](EditHold hold) const { return held_[static_cast<std::size_t>(hold)]; }
@@ -124,7 +181,7 @@ class EditHolds {
   std::array<bool, kEditHoldCount> held_{};
 };
 
-inline constexpr int kMuteVoices = 8;
+inline constexpr int kMuteVoices = kVoiceCount;
 inline constexpr int kEmulatorItems = 9;
 // "テキスト" and "バイナリ": the group has no item for "Unknown".
 inline constexpr int kTagFormatItems = 2;
@@ -139,6 +196,15 @@ struct EditFields {
   std::int32_t id666TagFormat = -1;
   std::int32_t xid6Emulator = -1;
   std::array<bool, kMuteVoices> mute{};  // voice 0 first
+
+  // Whether a tag block is marked absent.
+  bool& Absent(ColumnBlock block) { return block == ColumnBlock::Id666 ? id666Absent : xid6Absent; }
+  // The radio item chosen for a name column.
+  std::int32_t& Choice(int column) {
+    return column == kColId6Emulator    ? id666Emulator
+           : column == kColId6TagFormat ? id666TagFormat
+                                        : xid6Emulator;
+  }
 
   std::u16string& operator[](EditBox box) { return boxes[Index(box)]; }
   const std::u16string& operator[](EditBox box) const { return boxes[Index(box)]; }

@@ -39,43 +39,48 @@ struct FillField {
 
 inline constexpr int kFillFieldCount = 32;
 
+// The amplification is typed as a factor of 4096, of two digits at most.
+inline constexpr int kAmplificationFactorDigits = 2;
+
+// What the user is offered for a column of this form.
+constexpr FillInput FillInputOf(ColumnForm form) {
+  switch (form) {
+    case ColumnForm::Marker:
+      return FillInput::TagPresent;
+    case ColumnForm::EmulatorName:
+      return FillInput::Emulator;
+    case ColumnForm::TagFormatName:
+      return FillInput::TagFormat;
+    case ColumnForm::Mute:
+      return FillInput::Mute;
+    case ColumnForm::Amplification:
+      return FillInput::Amplification;
+    case ColumnForm::Time:
+      return FillInput::Time;
+    case ColumnForm::FadeSeconds:
+      return FillInput::Seconds;
+    case ColumnForm::Date:
+      return FillInput::Date;
+    default:
+      return FillInput::Text;
+  }
+}
+
 // Field k fills column k + 1: every column but the file name and the path.
-// clang-format off
-inline constexpr std::array<FillField, kFillFieldCount> kFillFields{{
-    {u"ID6:有効", FillInput::TagPresent, 0},
-    {u"ID6:曲名", FillInput::Text, 32},
-    {u"ID6:ゲーム名", FillInput::Text, 32},
-    {u"ID6:作曲者", FillInput::Text, 32},
-    {u"ID6:SPC作成者", FillInput::Text, 16},
-    {u"ID6:コメント", FillInput::Text, 32},
-    {u"ID6:作成月日", FillInput::Date, 0},
-    {u"ID6:時間", FillInput::Text, 3},
-    {u"ID6:フェード", FillInput::Text, 5},
-    {u"ID6:SPC作成元", FillInput::Emulator, 0},
-    {u"ID6:タグ種別", FillInput::TagFormat, 0},
-    {u"XID6:有効", FillInput::TagPresent, 0},
-    {u"XID6:曲名", FillInput::Text, 256},
-    {u"XID6:ゲーム名", FillInput::Text, 256},
-    {u"XID6:作曲者", FillInput::Text, 256},
-    {u"XID6:SPC作成者", FillInput::Text, 256},
-    {u"XID6:コメント", FillInput::Text, 256},
-    {u"XID6:作成月日", FillInput::Date, 0},
-    {u"XID6:SPC作成元", FillInput::Emulator, 0},
-    {u"XID6:サントラ名", FillInput::Text, 256},
-    {u"XID6:発売元", FillInput::Text, 256},
-    {u"XID6:発売年", FillInput::Text, 4},
-    {u"XID6:ディスク", FillInput::Text, 2},
-    {u"XID6:トラック", FillInput::Text, 2},
-    {u"XID6:トラック(補足)", FillInput::Text, 1},
-    {u"XID6:イントロ", FillInput::Time, 0},
-    {u"XID6:ループ", FillInput::Time, 0},
-    {u"XID6:ループ回数", FillInput::Text, 2},
-    {u"XID6:終了", FillInput::Time, 0},
-    {u"XID6:フェード", FillInput::Seconds, 0},
-    {u"XID6:ミュート", FillInput::Mute, 0},
-    {u"XID6:音量倍率", FillInput::Amplification, 2},
-}};
-// clang-format on
+// A text line takes what the tab-separated import takes of the column.
+inline constexpr std::array<FillField, kFillFieldCount> kFillFields = [] {
+  std::array<FillField, kFillFieldCount> fields{};
+  for (int k = 0; k < kFillFieldCount; ++k) {
+    const ColumnInfo& col = Column(k + 1);
+    const FillInput input = FillInputOf(col.form);
+    fields[static_cast<std::size_t>(k)] = {
+        col.fillCaption.empty() ? col.caption : col.fillCaption, input,
+        input == FillInput::Text            ? col.importWidth
+        : input == FillInput::Amplification ? kAmplificationFactorDigits
+                                            : 0};
+  }
+  return fields;
+}();
 
 constexpr int FillColumn(int field) {
   return field + 1;

@@ -8,7 +8,7 @@
 #include <span>
 #include <utility>
 
-#include "tags/id666.h"
+#include "tags/record_fields.h"
 
 namespace quenda::xid6 {
 
@@ -25,30 +25,13 @@ enum class Shape : std::uint8_t {
 // When the writer stores an item, judged on its first field.
 enum class WriteIf : std::uint8_t { Positive, NonNegative };
 
-// A char buffer of the record, whatever its length: `in` for the reader to
-// fill, `of` for the writer to store from.
-struct Chars {
-  std::span<char> (*in)(cID666&);
-  std::span<const char> (*of)(const cID666&);
-  std::size_t size;
-};
-
-template <auto Buffer>
-inline constexpr Chars kChars = {
-    [](cID666& r) { return std::span<char>(r.*Buffer); },
-    [](const cID666& r) { return std::span<const char>(r.*Buffer); },
-    sizeof(std::declval<cID666&>().*Buffer),
-};
-
-using Field = std::int32_t cID666::*;
-
 struct Item {
   std::uint8_t id;
   Shape shape;
   std::uint8_t size;  // value bytes; texts carry their own count
   WriteIf writeIf;
-  Chars chars;      // the text, or the track's suffix
-  Field fields[3];  // the value, the text length, the track number, or year, month, day
+  CharsField chars;       // the text, or the track's suffix
+  NumberField fields[3];  // the value, the text length, the track number, or year, month, day
 };
 
 // Table order is the order the writer stores the items in.

@@ -4,12 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "text/utf.h"
+
 namespace quenda {
 
 namespace {
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // Longer than any character of any code page, so that decoding this many bytes
 // past a cut sees the character the cut falls in whole.
@@ -27,7 +26,7 @@ std::string CodePage::EncodeCut(std::u16string_view text, std::size_t maxBytes) 
   std::vector<std::size_t> ends{0};
   ends.reserve(std::min(text.size(), maxBytes) + 1);
   for (std::size_t i = 0; i < text.size() && ends.size() <= maxBytes;) {
-    i += (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ? 2 : 1;
+    i += CharUnitsAt(text, i);
     ends.push_back(i);
   }
 

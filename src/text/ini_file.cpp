@@ -2,6 +2,9 @@
 
 #include "io/byte_source.h"
 #include "io/file_ops.h"
+#include "text/format.h"
+#include "text/parse.h"
+#include "text/utf.h"
 
 namespace quenda {
 
@@ -84,70 +87,23 @@ std::u16string EncodeValue(std::u16string_view value) {
   return needsQuotes ? u"\"" + text + u"\"" : text;
 }
 
-std::optional<std::int32_t> ParseDecimal(std::u16string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == u'+' || text.front() == u'-')) {
-    negative = text.front() == u'-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  const std::int64_t limit = negative ? -static_cast<std::int64_t>(INT32_MIN) : INT32_MAX;
-  std::int64_t value = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    value = value * 10 + (c - u'0');
-    if (value > limit) return std::nullopt;
-  }
-  return static_cast<std::int32_t>(negative ? -value : value);
-}
-
-std::u16string Decimal(std::int32_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 }  // namespace
 
 IniFile IniFile::FromBytes(std::span<const std::uint8_t> bytes) {
-  std::size_t pos = 0;
-  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) pos = 2;
-
   IniFile ini;
-  std::u16string line;
-  bool lineOpen = false;  // something (even an empty line) awaits its end
-  bool afterCr = false;
-  for (; pos + 1 < bytes.size(); pos += 2) {
-    const auto c = static_cast<char16_t>(bytes[pos] | (bytes[pos + 1] << 8));
-    if (c == u'\n' && afterCr) {  // the LF of CR LF: the line already ended
-      afterCr = false;
-      continue;
-    }
-    afterCr = c == u'\r';
-    if (c == u'\r' || c == u'\n') {
-      ini.lines_.push_back(std::move(line));
-      line.clear();
-      lineOpen = false;
-    } else {
-      line.push_back(c);
-      lineOpen = true;
-    }
-  }
-  if (lineOpen) ini.lines_.push_back(std::move(line));
+  ini.lines_ =
+      Utf16LeLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                   /*stopAtZero=*/false);
   return ini;
 }
 
 std::vector<std::uint8_t> IniFile::ToBytes() const {
-  std::vector<std::uint8_t> bytes{0xFF, 0xFE};
-  auto put = [&bytes](char16_t c) {
-    bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-  };
+  std::string text(kUtf16LeMark);
   for (const std::u16string& line : lines_) {
-    for (char16_t c : line) put(c);
-    put(u'\r');
-    put(u'\n');
+    AppendUtf16Le(text, line);
+    AppendUtf16Le(text, u"\r\n");
   }
-  return bytes;
+  return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 IniFile::LoadResult IniFile::Load(const fs::path& path) {
@@ -232,13 +188,13 @@ std::int32_t IniFile::ReadInteger(std::u16string_view section, std::u16string_vi
                                   std::int32_t fallback) const {
   const auto value = Value(section, key);
   if (!value) return fallback;
-  return ParseDecimal(*value).value_or(fallback);
+  return ParseInteger(*value).value_or(fallback);
 }
 
 bool IniFile::ReadBool(std::u16string_view section, std::u16string_view key, bool fallback) const {
   const auto value = Value(section, key);
   if (!value) return fallback;
-  const auto number = ParseDecimal(*value);
+  const auto number = ParseInteger(*value);
   return number ? *number != 0 : fallback;
 }
 

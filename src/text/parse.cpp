@@ -41,9 +41,10 @@ std::optional<std::int64_t> ParseBounded(std::basic_string_view<Ch> s, std::int6
 }
 
 template <typename Ch>
-std::int32_t ParseIntegerImpl(std::basic_string_view<Ch> text) {
+std::optional<std::int32_t> ParseIntegerImpl(std::basic_string_view<Ch> text) {
   const auto value = ParseBounded(text, INT32_MIN, INT32_MAX);
-  return value ? static_cast<std::int32_t>(*value) : -1;
+  if (!value) return std::nullopt;
+  return static_cast<std::int32_t>(*value);
 }
 
 // Reads one to maxDigits digits at pos; count gets how many there were.
@@ -121,11 +122,11 @@ constexpr std::int64_t kDayCountLimit = 100'000'000;
 
 }  // namespace
 
-std::int32_t ParseInteger(std::u16string_view text) {
+std::optional<std::int32_t> ParseInteger(std::u16string_view text) {
   return ParseIntegerImpl(text);
 }
 
-std::int32_t ParseInteger(std::string_view text) {
+std::optional<std::int32_t> ParseInteger(std::string_view text) {
   return ParseIntegerImpl(text);
 }
 

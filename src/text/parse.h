@@ -10,10 +10,15 @@
 namespace quenda {
 
 // An optional "+" or "-" and at least one decimal digit, fitting a signed
-// 32-bit integer; anything else (empty, spaces, overflow) gives -1, the value
-// that means absent in a tag record.
-std::int32_t ParseInteger(std::u16string_view text);
-std::int32_t ParseInteger(std::string_view text);
+// 32-bit integer; anything else (empty, spaces, overflow) is no number.
+std::optional<std::int32_t> ParseInteger(std::u16string_view text);
+std::optional<std::int32_t> ParseInteger(std::string_view text);
+
+// The number in text, or fallback when it holds none. A tag record's
+// fields take -1 for a text that is no number: the value that means absent.
+inline std::int32_t IntegerOr(std::u16string_view text, std::int32_t fallback) {
+  return ParseInteger(text).value_or(fallback);
+}
 
 struct Date {
   int year, month, day;

@@ -1,5 +1,6 @@
 #include "text/utf.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace quenda {
@@ -50,6 +51,16 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
   return length;
 }
 
+char32_t Utf8CodePoint(std::string_view text, std::size_t i, std::size_t length) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  if (length == 1) return lead;
+  char32_t c = lead & (0xFF >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+  }
+  return c;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -65,6 +76,16 @@ void AppendUtf8(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+void AppendUtf16(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out.push_back(static_cast<char16_t>(c));
+  } else {
+    c -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
   }
 }
 
@@ -87,17 +108,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
       ++i;
       continue;
     }
-    char32_t c = lead & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    if (c < 0x10000) {
-      out.push_back(static_cast<char16_t>(c));
-    } else {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    }
+    AppendUtf16(out, Utf8CodePoint(text, i, length));
     i += length;
   }
   return out;
@@ -120,6 +131,29 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   return out;
 }
 
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsAscii(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
+
+std::u16string WidenAscii(std::string_view bytes) {
+  std::u16string out(bytes.size(), u'\0');
+  std::transform(bytes.begin(), bytes.end(), out.begin(),
+                 [](char c) { return static_cast<char16_t>(c); });
+  return out;
+}
+
+std::string NarrowAscii(std::u16string_view text) {
+  std::string out(text.size(), '\0');
+  std::transform(text.begin(), text.end(), out.begin(),
+                 [](char16_t c) { return static_cast<char>(c); });
+  return out;
+}
+
 void AppendUtf16Le(std::string& out, std::u16string_view text) {
   for (char16_t unit : text) {
     out += static_cast<char>(unit & 0xFF);
@@ -132,6 +166,34 @@ std::string Utf16LeBytes(std::u16string_view text) {
   out.reserve(text.size() * 2);
   AppendUtf16Le(out, text);
   return out;
+}
+
+std::vector<std::u16string> Utf16LeLines(std::string_view bytes, bool stopAtZero) {
+  std::size_t at = bytes.starts_with(kUtf16LeMark) ? kUtf16LeMark.size() : 0;
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  bool open = false;  // whether a line has begun since the last break
+  bool afterCr = false;
+  for (; at + 1 < bytes.size(); at += 2) {
+    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
+                                            (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    if (unit == 0 && stopAtZero) break;
+    if (unit == u'\n' && afterCr) {
+      afterCr = false;  // the LF of a CR LF
+      continue;
+    }
+    afterCr = unit == u'\r';
+    if (unit == u'\r' || unit == u'\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      open = false;
+    } else {
+      line += unit;
+      open = true;
+    }
+  }
+  if (open) lines.push_back(std::move(line));
+  return lines;
 }
 
 }  // namespace quenda

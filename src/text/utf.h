@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quenda {
 
@@ -27,6 +28,11 @@ constexpr char32_t PairValue(char16_t high, char16_t low) {
   return 0x10000 + ((char32_t{high} - 0xD800) << 10) + (char32_t{low} - 0xDC00);
 }
 
+// The code units of the character at text[i]: 2 for a surrogate pair, else 1.
+constexpr std::size_t CharUnitsAt(std::u16string_view text, std::size_t i) {
+  return IsPairAt(text, i) ? 2 : 1;
+}
+
 // The first count units of text, one less where the cut would halve a
 // surrogate pair; text itself when it fits.
 std::u16string_view CutWhole(std::u16string_view text, std::size_t count);
@@ -35,13 +41,25 @@ std::u16string_view CutWhole(std::u16string_view text, std::size_t count);
 // there do not form one (overlong forms, encoded surrogates and values past
 // U+10FFFF are not well-formed).
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
+// The code point of the well-formed sequence of length bytes at text[i].
+char32_t Utf8CodePoint(std::string_view text, std::size_t i, std::size_t length);
 // Appends code point c as UTF-8.
 void AppendUtf8(std::string& out, char32_t c);
+
+// Appends code point c as UTF-16: one unit, or a surrogate pair.
+void AppendUtf16(std::u16string& out, char32_t c);
 
 // Invalid UTF-8 becomes U+FFFD, one per bad byte.
 std::u16string Utf8ToUtf16(std::string_view text);
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// ASCII, the part every code page shares: a text of it converts unit by unit.
+bool IsAscii(std::string_view bytes);
+bool IsAscii(std::u16string_view text);
+// ASCII bytes as code units and back, for text known to be ASCII.
+std::u16string WidenAscii(std::string_view bytes);
+std::string NarrowAscii(std::u16string_view text);
 
 // The byte-order mark of UTF-16LE text.
 inline constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
@@ -49,5 +67,10 @@ inline constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 void AppendUtf16Le(std::string& out, std::u16string_view text);
 // text as UTF-16LE bytes.
 std::string Utf16LeBytes(std::u16string_view text);
+// The lines of UTF-16LE text: a leading mark skipped, an odd last byte
+// ignored; split at CR LF, CR and LF, empty lines kept (a line break at the
+// very end starts no further line). With stopAtZero the text ends at its
+// first zero unit.
+std::vector<std::u16string> Utf16LeLines(std::string_view bytes, bool stopAtZero);
 
 }  // namespace quenda

@@ -357,7 +357,7 @@ void SetItem(cID666& rec, const xid6::Item& item, const Sample& s) {
 void ExpectSameItems(const cID666& got, const cID666& want) {
   for (const xid6::Item& item : xid6::kItems) {
     SCOPED_TRACE(static_cast<int>(item.id));
-    for (xid6::Field field : item.fields) {
+    for (NumberField field : item.fields) {
       if (field == nullptr) continue;
       EXPECT_EQ(got.*field, want.*field);
     }

@@ -26,11 +26,11 @@ std::string Show(const std::optional<TimeOfDay>& t) {
          std::to_string(t->seconds);
 }
 
-TEST(ParseIntegerTest, AcceptsSignedDecimalsThatFitAndGivesMinusOneOtherwise) {
+TEST(ParseIntegerTest, AcceptsSignedDecimalsThatFitAndNothingElse) {
   struct Case {
     const char* label;
     std::u16string_view text;
-    std::int32_t expected;
+    std::optional<std::int32_t> expected;
   };
   const Case cases[] = {
       {"zero", u"0", 0},
@@ -38,20 +38,22 @@ TEST(ParseIntegerTest, AcceptsSignedDecimalsThatFitAndGivesMinusOneOtherwise) {
       {"leading zeros", u"007", 7},
       {"plus sign", u"+5", 5},
       {"minus sign", u"-3", -3},
+      {"minus one is a number", u"-1", -1},
+      {"minus one with zeros", u"-001", -1},
       {"minus zero", u"-0", 0},
       {"largest", u"2147483647", 2147483647},
       {"smallest", u"-2147483648", INT32_MIN},
-      {"one above largest", u"2147483648", -1},
-      {"one below smallest", u"-2147483649", -1},
-      {"far too long", u"123456789012345678901234567890", -1},
-      {"empty", u"", -1},
-      {"sign only", u"-", -1},
-      {"two signs", u"+-1", -1},
-      {"leading space", u" 5", -1},
-      {"trailing space", u"5 ", -1},
-      {"letters after digits", u"12a", -1},
-      {"letters", u"abc", -1},
-      {"decimal point", u"1.5", -1},
+      {"one above largest", u"2147483648", std::nullopt},
+      {"one below smallest", u"-2147483649", std::nullopt},
+      {"far too long", u"123456789012345678901234567890", std::nullopt},
+      {"empty", u"", std::nullopt},
+      {"sign only", u"-", std::nullopt},
+      {"two signs", u"+-1", std::nullopt},
+      {"leading space", u" 5", std::nullopt},
+      {"trailing space", u"5 ", std::nullopt},
+      {"letters after digits", u"12a", std::nullopt},
+      {"letters", u"abc", std::nullopt},
+      {"decimal point", u"1.5", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -61,7 +63,14 @@ TEST(ParseIntegerTest, AcceptsSignedDecimalsThatFitAndGivesMinusOneOtherwise) {
 }
 
 TEST(ParseIntegerTest, FullWidthDigitsAreNotDigits) {
-  EXPECT_EQ(ParseInteger(u"１２"), -1);
+  EXPECT_EQ(ParseInteger(u"１２"), std::nullopt);
+}
+
+TEST(ParseIntegerTest, IntegerOrFallsBackOnlyWithoutANumber) {
+  EXPECT_EQ(IntegerOr(u"-1", 16), -1);
+  EXPECT_EQ(IntegerOr(u"12", 16), 12);
+  EXPECT_EQ(IntegerOr(u"", 16), 16);
+  EXPECT_EQ(IntegerOr(u"+-1", 16), 16);
 }
 
 TEST(ParseDateTest, AcceptsBothGroupOrdersAndOnlyRealDates) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quenda {
 namespace {
@@ -77,7 +78,10 @@ TEST(UtfTest, UnpairedSurrogatesBecomeReplacementCharacters) {
   };
   const std::string fffd = "\xef\xbf\xbd";
   const Case cases[] = {
-      {"lone high", u"a\xd83d" u"b", "a" + fffd + "b"},
+      {"lone high",
+       u"a\xd83d"
+       u"b",
+       "a" + fffd + "b"},
       {"lone low", u"\xde00", fffd},
       {"high at the end", u"a\xd83d", "a" + fffd},
       {"two highs then a low", u"\xd83d\xd83d\xde00", fffd + "\xf0\x9f\x98\x80"},
@@ -86,6 +90,42 @@ TEST(UtfTest, UnpairedSurrogatesBecomeReplacementCharacters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
+  }
+}
+
+TEST(UtfTest, CutsKeepSurrogatePairsWhole) {
+  const std::u16string text = u"ab\U0001F600c";
+  const struct {
+    std::size_t count;
+    std::u16string_view cut;
+  } cases[] = {{0, u""}, {2, u"ab"}, {3, u"ab"}, {4, u"ab\U0001F600"}, {5, text}, {9, text}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    EXPECT_EQ(CutWhole(text, c.count), c.cut);
+  }
+  EXPECT_EQ(CharUnitsAt(text, 2), 2u);
+  EXPECT_EQ(CharUnitsAt(text, 3), 1u) << "a low surrogate alone is one unit";
+  EXPECT_EQ(CharUnitsAt(u"\xD800", 0), 1u) << "a high surrogate at the end";
+}
+
+TEST(UtfTest, Utf16LeBytesAndLinesGoBothWays) {
+  EXPECT_EQ(Utf16LeBytes(u"a\u66f2"), std::string("a\0\xf2\x66", 4));
+  const struct {
+    const char* label;
+    std::string bytes;
+    bool stopAtZero;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {"mark skipped", std::string(kUtf16LeMark) + Utf16LeBytes(u"a\r\nb"), true, {u"a", u"b"}},
+      {"break at the end starts no line", Utf16LeBytes(u"a\n"), true, {u"a"}},
+      {"empty lines kept", Utf16LeBytes(u"\r\r\n\n"), true, {u"", u"", u""}},
+      {"zero ends the text", Utf16LeBytes(std::u16string(u"a\0b", 3)), true, {u"a"}},
+      {"zero kept", Utf16LeBytes(std::u16string(u"a\0b", 3)), false, {std::u16string(u"a\0b", 3)}},
+      {"odd last byte dropped", Utf16LeBytes(u"ab") + "c", false, {u"ab"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Utf16LeLines(c.bytes, c.stopAtZero), c.lines);
   }
 }
 
