@@ -146,9 +146,8 @@ class BatchWriteTest : public ::testing::Test {
 
 TEST_F(BatchWriteTest, EachRowGetsTheResultAndBytesOfAWriteOnItsOwn) {
   const std::map<std::string, Fail> fails = {
-      {"resolve.spc", Fail::Resolve},  {"writable.spc", Fail::Writable},
-      {"read.spc", Fail::Read},        {"temp.spc", Fail::CreateTemp},
-      {"write.spc", Fail::Write},      {"flush.spc", Fail::Flush},
+      {"resolve.spc", Fail::Resolve},  {"writable.spc", Fail::Writable}, {"read.spc", Fail::Read},
+      {"temp.spc", Fail::CreateTemp},  {"write.spc", Fail::Write},       {"flush.spc", Fail::Flush},
       {"perm.spc", Fail::Permissions}, {"rename.spc", Fail::Rename},
   };
   std::vector<std::pair<std::string, std::string>> files = {{"text.spc", "just text"}};
@@ -181,7 +180,8 @@ TEST_F(BatchWriteTest, EachRowGetsTheResultAndBytesOfAWriteOnItsOwn) {
 
     for (const auto& [name, content] : files) {
       SCOPED_TRACE(name);
-      EXPECT_EQ(test::ReadAll(dir_.path() / "all" / name), test::ReadAll(dir_.path() / "one" / name));
+      EXPECT_EQ(test::ReadAll(dir_.path() / "all" / name),
+                test::ReadAll(dir_.path() / "one" / name));
     }
     // No temporary file is left, whatever failed.
     EXPECT_EQ(test::ListFolder(dir_.path() / "all"), test::ListFolder(dir_.path() / "one"));
@@ -216,9 +216,9 @@ TEST_F(BatchWriteTest, EveryFlushComesBeforeTheFirstRenameAndEachFolderIsSyncedO
   std::vector<const RowTexts*> batch;
   for (const RowTexts& row : s.batch) batch.push_back(&row);
   EXPECT_EQ(WriteRows(batch, *cp_, ops), std::vector<bool>(6, true));
-  const std::vector<std::string> expected = {
-      "flush",  "flush",  "flush",  "flush",  "flush",  "flush", "rename", "rename",
-      "rename", "rename", "rename", "rename", "sync a", "sync b"};
+  const std::vector<std::string> expected = {"flush",  "flush",  "flush",  "flush",  "flush",
+                                             "flush",  "rename", "rename", "rename", "rename",
+                                             "rename", "rename", "sync a", "sync b"};
   EXPECT_EQ(log.calls, expected);
   for (const RowTexts* row : batch) {
     const Bytes bytes = test::ReadAll(TextToPath((*row)[kColFullPath]));

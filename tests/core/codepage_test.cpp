@@ -20,7 +20,9 @@ constexpr const char* kLatin1 = "ISO-8859-1";
 constexpr const char* kUtf8 = "UTF-8";
 #endif
 
-std::string Bytes(const char* bytes, std::size_t size) { return std::string(bytes, size); }
+std::string Bytes(const char* bytes, std::size_t size) {
+  return std::string(bytes, size);
+}
 
 class CodePage932Test : public testing::Test {
  protected:
@@ -87,7 +89,10 @@ TEST_F(CodePage932Test, Encodes) {
       {"unheld between held", u"\u4e9c\U0001F600\uff71", "\x88\x9f?\xb1"},
       {"yen sign only maps one way", u"\u00a5", "?"},
       {"one-way mapping among held", u"x\u00a5\u4e9c", "x?\x88\x9f"},
-      {"lone high surrogate", u"a\xd83d" u"b", "a?b"},
+      {"lone high surrogate",
+       u"a\xd83d"
+       u"b",
+       "a?b"},
       {"lone low surrogate", u"\xde00", "?"},
       {"high surrogate at the end", u"\u4e9c\xd83d", "\x88\x9f?"},
       {"surrogates in the wrong order", u"\xde00\xd83d", "??"},
@@ -146,7 +151,10 @@ TEST_F(CodePage932Test, EncodeCutKeepsWholeCharacters) {
       {"single-byte katakana", u"\uff71\uff72\uff73", 2, "\xb1\xb2"},
       {"surrogate pair is one character", u"a\U0001F600b", 2, "a?"},
       {"surrogate pair not split", u"a\U0001F600", 1, "a"},
-      {"lone surrogate", u"a\xd83d" u"b", 2, "a?"},
+      {"lone surrogate",
+       u"a\xd83d"
+       u"b",
+       2, "a?"},
       {"many characters, few bytes", std::u16string(100, u'\u4e9c'), 9,
        "\x88\x9f\x88\x9f\x88\x9f\x88\x9f"},
   };
@@ -280,8 +288,7 @@ TEST_F(CodePageSystemTest, UnknownCodePageInTheVariableThrows) {
   } catch (const std::runtime_error& error) {
     EXPECT_NE(std::string(error.what()).find("NO-SUCH-CODEPAGE"), std::string::npos)
         << error.what();
-    EXPECT_NE(std::string(error.what()).find("QUENDA_CODEPAGE"), std::string::npos)
-        << error.what();
+    EXPECT_NE(std::string(error.what()).find("QUENDA_CODEPAGE"), std::string::npos) << error.what();
   }
 }
 

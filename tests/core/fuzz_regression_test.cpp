@@ -1,6 +1,7 @@
 // Inputs the fuzz targets found, each a row with what it must give.
 #include <gtest/gtest.h>
 
+#include "core_support.h"
 #include "spc_image.h"
 #include "tags/row_texts.h"
 #include "tags/write_back.h"
@@ -10,19 +11,9 @@ namespace quenda {
 namespace {
 
 using test::Bytes;
+using test::Cp932;
+using test::Shown;
 using test::SpcImage;
-
-const CodePage& Cp932() {
-  static const auto cp = CodePage::Named("CP932");
-  return *cp;
-}
-
-RowTexts Shown(const Bytes& bytes) {
-  MemorySource source(bytes);
-  cID666 rec;
-  rec.ReadTag(source, "fuzz.spc");
-  return RecordToRow(rec, Cp932(), "fuzz.spc");
-}
 
 Bytes WrittenFrom(const RowTexts& row, const Bytes& original) {
   cID666 rec;

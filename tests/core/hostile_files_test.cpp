@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "core_support.h"
 #include "intake/file_kind.h"
 #include "intake/open_driver.h"
 #include "intake/playlist_import.h"
 #include "platform/path_text.h"
-#include "core_support.h"
 #include "spc_image.h"
 #include "tags/row_texts.h"
 #include "tags/write_back.h"
@@ -36,9 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
-using test::SpcImage;
 using test::Cp932;
 using test::RecordingTarget;
+using test::SpcImage;
 using test::TempDir;
 
 std::vector<std::string> Relative(const std::vector<fs::path>& paths, const fs::path& root) {

@@ -20,21 +20,21 @@
 #include <string>
 #include <vector>
 
+#include "core_support.h"
 #include "intake/playlist_import.h"
 #include "intake/tab_import.h"
-#include "core_support.h"
 #include "spc_image.h"
-#include "text/utf.h"
 #include "text/codepage.h"
 #include "text/ini_file.h"
+#include "text/utf.h"
 
 namespace quenda {
 namespace {
 
 namespace fs = std::filesystem;
-using test::SpcImage;
 using test::Cp932;
 using test::RecordingTarget;
+using test::SpcImage;
 using test::TempDir;
 
 std::string Utf16Be(std::u16string_view text) {
@@ -177,7 +177,6 @@ TEST(HostileTabText, WhatIsNoFileIsAClearError) {
 
 // ---- Playlists ----
 
-
 TEST(HostilePlaylist, LinesNameOnlySpcFiles) {
   TempDir dir;
   const fs::path spc = dir.Write("a.spc", SpcImage().bytes);
@@ -210,8 +209,8 @@ TEST(HostilePlaylist, LinesNameOnlySpcFiles) {
       {"the playlist itself is not followed", Utf16LeBytes(u"list.m3u\r\n./list.m3u\r\n"), false},
       {"/dev/zero and /dev/null", Utf16LeBytes(u"/dev/zero\r\n/dev/null\r\n/dev/stdin\r\n"), false},
 #ifndef _WIN32
-      {"a FIFO, a socket and a link to a device", Utf16LeBytes(u"pipe.spc\r\nsock.spc\r\nzero.spc\r\n"),
-       false},
+      {"a FIFO, a socket and a link to a device",
+       Utf16LeBytes(u"pipe.spc\r\nsock.spc\r\nzero.spc\r\n"), false},
 #endif
   };
   for (const auto& c : cases) {
@@ -271,17 +270,18 @@ TEST(HostileSettings, BrokenFilesGiveTheDefaults) {
        false},
       {"UTF-16 big-endian", Utf16Be(u"\uFEFF[Main]\r\nX=5\r\n"), IniFile::LoadResult::Read, 100,
        1000, false},
-      {"UTF-16 without mark", Utf16LeBytes(u"[Main]\r\nX=5\r\nDarkMode=7"), IniFile::LoadResult::Read, 5,
-       1000, true},
+      {"UTF-16 without mark", Utf16LeBytes(u"[Main]\r\nX=5\r\nDarkMode=7"),
+       IniFile::LoadResult::Read, 5, 1000, true},
       {"negative numbers are numbers", mark + Utf16LeBytes(u"[Main]\r\nX=-20\r\nW=-2147483648\r\n"),
        IniFile::LoadResult::Read, -20, -2147483647 - 1, false},
       {"numbers past 32 bits give the default",
-       mark + Utf16LeBytes(u"[Main]\r\nX=2147483648\r\nW=-2147483649\r\nDarkMode=99999999999999999999"),
+       mark + Utf16LeBytes(
+                  u"[Main]\r\nX=2147483648\r\nW=-2147483649\r\nDarkMode=99999999999999999999"),
        IniFile::LoadResult::Read, 100, 1000, false},
       {"signs, spaces and letters", mark + Utf16LeBytes(u"[Main]\r\nX=+7\r\nW= 12 \r\nDarkMode=1x"),
        IniFile::LoadResult::Read, 7, 12, false},
-      {"an odd byte count", mark + Utf16LeBytes(u"[Main]\r\nX=3") + "\x01", IniFile::LoadResult::Read, 3,
-       1000, false},
+      {"an odd byte count", mark + Utf16LeBytes(u"[Main]\r\nX=3") + "\x01",
+       IniFile::LoadResult::Read, 3, 1000, false},
       {"a 17 MB file is no settings file",
        mark + Utf16LeBytes(u"[Main]\r\nX=3\r\n") + std::string(17u << 20, ' '),
        IniFile::LoadResult::Unreadable, 100, 1000, false},

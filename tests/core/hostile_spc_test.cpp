@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core_support.h"
 #include "spc_image.h"
 #include "tags/row_texts.h"
 #include "tags/write_back.h"
@@ -17,21 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::Bytes;
 using test::Concat;
+using test::Cp932;
+using test::Shown;
 using test::SpcImage;
 using test::Xid6Int;
 using test::Xid6Text;
-
-const CodePage& Cp932() {
-  static const auto cp = CodePage::Named("CP932");
-  return *cp;
-}
-
-RowTexts Shown(const Bytes& bytes) {
-  MemorySource source(bytes);
-  cID666 rec;
-  rec.ReadTag(source, "hostile.spc");
-  return RecordToRow(rec, Cp932(), "hostile.spc");
-}
 
 // A text-layout tag and a chunk of a title and a loop length: the chunk
 // header at 0x10200, the title item at 0x10208 (its text from 0x1020C), the

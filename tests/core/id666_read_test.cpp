@@ -24,17 +24,8 @@ cID666 Read(const Bytes& bytes) {
 
 // A text-layout tag with every field set.
 SpcImage TextLayout() {
-  SpcImage img;
-  img.Text(0x2E, "Song", 32)
-      .Text(0x4E, "Game", 32)
-      .Text(0x6E, "Dumper", 16)
-      .Text(0x7E, "Comment", 32)
-      .Text(0x9E, "05/11/2019", 11)
-      .Text(0xA9, "180", 3)
-      .Text(0xAC, "10000", 5)
-      .Text(0xB1, "Artist", 32)
-      .Byte(0xD1, 0x03)
-      .Byte(0xD2, '2');
+  SpcImage img = test::FullTextTag();
+  img.Byte(0xD1, 0x03).Byte(0xD2, '2');
   return img;
 }
 
@@ -60,11 +51,11 @@ TEST(TagRecord, NewRecordIsCleared) {
   EXPECT_FALSE(rec.xid6_exists);
   EXPECT_EQ(rec.version_minor, 0);
   EXPECT_EQ(rec.id666_channeldis, 0);
-  for (std::int32_t v : {rec.id666_dumpdate_y, rec.id666_songtime, rec.id666_fadelength,
-                         rec.id666_emulator, rec.xid6_songtitle_len, rec.xid6_publisher_len,
-                         rec.xid6_ostdisc, rec.xid6_osttrack, rec.xid6_copyrightyear,
-                         rec.xid6_introduction_len, rec.xid6_fade_len, rec.xid6_channeldis,
-                         rec.xid6_loopcount, rec.xid6_amp})
+  for (std::int32_t v :
+       {rec.id666_dumpdate_y, rec.id666_songtime, rec.id666_fadelength, rec.id666_emulator,
+        rec.xid6_songtitle_len, rec.xid6_publisher_len, rec.xid6_ostdisc, rec.xid6_osttrack,
+        rec.xid6_copyrightyear, rec.xid6_introduction_len, rec.xid6_fade_len, rec.xid6_channeldis,
+        rec.xid6_loopcount, rec.xid6_amp})
     EXPECT_EQ(v, -1);
   EXPECT_STREQ(rec.id666_songtitle, "");
   EXPECT_STREQ(rec.xid6_osttrack_opt, "");
@@ -82,9 +73,8 @@ TEST(TagRecord, TicksToTime) {
     double ticks;
     int h, m, s, ms;
   } cases[] = {
-      {64000, 0, 0, 1, 0},          {63999, 0, 0, 0, 999},
-      {60 * 64000, 0, 1, 0, 0},     {3600 * 64000.0, 1, 0, 0, 0},
-      {3661.5 * 64000, 1, 1, 1, 500}, {1, 0, 0, 0, 0},
+      {64000, 0, 0, 1, 0},          {63999, 0, 0, 0, 999},          {60 * 64000, 0, 1, 0, 0},
+      {3600 * 64000.0, 1, 0, 0, 0}, {3661.5 * 64000, 1, 1, 1, 500}, {1, 0, 0, 0, 0},
       {75 * 64000, 0, 1, 15, 0},    {2147483647, 9, 19, 14, 431},
   };
   for (const Case& c : cases) {
@@ -202,9 +192,15 @@ TEST(TagReader, TextLayoutDates) {
     const char* text;
     int y, m, d;
   } cases[] = {
-      {"05/11/2019", 2019, 5, 11}, {"2019/05/11", 2019, 5, 11}, {"2019-5-1", 2019, 5, 1},
-      {"1.2.2003", 2003, 1, 2},    {"", -1, -1, -1},            {"02/30/2019", -1, -1, -1},
-      {"hello", -1, -1, -1},       {"43596", 2019, 5, 11},      {"05/11/19", -1, -1, -1},
+      {"05/11/2019", 2019, 5, 11},
+      {"2019/05/11", 2019, 5, 11},
+      {"2019-5-1", 2019, 5, 1},
+      {"1.2.2003", 2003, 1, 2},
+      {"", -1, -1, -1},
+      {"02/30/2019", -1, -1, -1},
+      {"hello", -1, -1, -1},
+      {"43596", 2019, 5, 11},
+      {"05/11/19", -1, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -365,8 +361,8 @@ TEST(Xid6Reader, ChunkPlacementAndEnd) {
   } cases[] = {
       {"exactly the image", SpcImage().bytes, false, ""},
       {"chunk 4 bytes after the image", SpcImage().Xid6(Xid6Text(1, "abc"), 4).bytes, true, "abc"},
-      {"chunk at the last searched position", SpcImage().Xid6(Xid6Text(1, "abc"), 251).bytes,
-       true, "abc"},
+      {"chunk at the last searched position", SpcImage().Xid6(Xid6Text(1, "abc"), 251).bytes, true,
+       "abc"},
       {"chunk past the search window", SpcImage().Xid6(Xid6Text(1, "abc"), 252).bytes, false, ""},
       {"empty chunk", SpcImage().Xid6({}).bytes, true, ""},
       {"garbage after the image", SpcImage().Append({'n', 'o', 'p', 'e'}).bytes, false, ""},
@@ -403,8 +399,8 @@ TEST(Xid6Reader, ParseStops) {
   } cases[] = {
       {"unknown ID 0x08 stops, earlier items stay",
        test::Concat({Xid6Text(1, "abc"), Xid6Data(0x08, 1), Xid6Data(0x11, 4)}), "abc", -1, -1},
-      {"item reaching past the end",
-       test::Concat({Xid6Data(0x11, 4), Bytes{0x36, 4, 4, 0, 1, 0}}), "", 4, -1},
+      {"item reaching past the end", test::Concat({Xid6Data(0x11, 4), Bytes{0x36, 4, 4, 0, 1, 0}}),
+       "", 4, -1},
       {"text count past the end", test::Concat({Xid6Data(0x11, 4), Bytes{1, 1, 9, 0, 'a', 'b'}}),
        "", 4, -1},
       {"padding bytes between items",

@@ -427,18 +427,10 @@ TEST(Xid6Items, WriterAndReaderAgree) {
 }
 
 TEST(TagRoundTrip, ReadWriteRead) {
-  SpcImage original;
-  original.Text(0x2E, "Song", 32)
-      .Text(0x4E, "Game", 32)
-      .Text(0x6E, "Dumper", 16)
-      .Text(0x7E, "Comment", 32)
-      .Text(0x9E, "05/11/2019", 11)
-      .Text(0xA9, "180", 3)
-      .Text(0xAC, "10000", 5)
-      .Text(0xB1, "Artist", 32)
-      .Byte(0xD2, '1')
-      .Xid6(test::Concat({test::Xid6Text(1, "T"), test::Xid6Int(0x05, 2019u << 16 | 5 << 8 | 11),
-                          test::Xid6Data(0x12, 0x0261), test::Xid6Int(0x33, 64000)}));
+  SpcImage original = test::FullTextTag();
+  original.Xid6(
+      test::Concat({test::Xid6Text(1, "T"), test::Xid6Int(0x05, 2019u << 16 | 5 << 8 | 11),
+                    test::Xid6Data(0x12, 0x0261), test::Xid6Int(0x33, 64000)}));
   const cID666 first = Reread(original.bytes);
   cID666 second = Reread(first.BuildFile(original.bytes));
   EXPECT_STREQ(second.id666_songtitle, "Song");

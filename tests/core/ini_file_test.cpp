@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "spc_image.h"
+#include "failing_ops.h"
 #include "io/file_ops.h"
+#include "spc_image.h"
 
 namespace quenda {
 namespace {
@@ -264,52 +265,8 @@ TEST(IniFileTest, GarbageNeverStopsReadingOrWriting) {
   }
 }
 
-// The real file system, refusing one step.
-class FailingOps : public FileOps {
- public:
-  enum class Step { CreateTemp, Write, Rename };
-  explicit FailingOps(Step fail) : fail_(fail) {}
-
-  bool ResolveLinks(const fs::path& p, fs::path& target) override {
-    return real_.ResolveLinks(p, target);
-  }
-  bool IsWritable(const fs::path& p) override { return real_.IsWritable(p); }
-  bool ReadPrefix(const fs::path& p, std::size_t limit, std::vector<std::uint8_t>& out) override {
-    return real_.ReadPrefix(p, limit, out);
-  }
-  std::unique_ptr<TempFile> CreateTempBeside(const fs::path& target) override {
-    if (fail_ == Step::CreateTemp) return nullptr;
-    auto temp = real_.CreateTempBeside(target);
-    if (fail_ == Step::Write && temp) return std::make_unique<HalfWrite>(std::move(temp));
-    return temp;
-  }
-  bool CopyPermissions(const fs::path& from, const fs::path& to) override {
-    return real_.CopyPermissions(from, to);
-  }
-  bool Rename(const fs::path& from, const fs::path& to) override {
-    return fail_ != Step::Rename && real_.Rename(from, to);
-  }
-  bool Remove(const fs::path& p) override { return real_.Remove(p); }
-
- private:
-  // Writes half and reports failure, as a full disk would.
-  class HalfWrite : public TempFile {
-   public:
-    explicit HalfWrite(std::unique_ptr<TempFile> inner) : inner_(std::move(inner)) {}
-    const fs::path& path() const override { return inner_->path(); }
-    bool Write(std::span<const std::uint8_t> bytes) override {
-      inner_->Write(bytes.first(bytes.size() / 2));
-      return false;
-    }
-    bool FlushAndClose() override { return inner_->FlushAndClose(); }
-
-   private:
-    std::unique_ptr<TempFile> inner_;
-  };
-
-  Step fail_;
-  FileOps& real_ = SystemFileOps();
-};
+using test::FailingOps;
+using test::FailStep;
 
 TEST(IniFileFilesTest, SavesAndLoadsThroughTheFileSystem) {
   test::TempDir dir;
@@ -349,11 +306,11 @@ TEST(IniFileFilesTest, WhatIsNoReadableFileLoadsEmpty) {
 TEST(IniFileFilesTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
   const struct {
     const char* label;
-    FailingOps::Step step;
+    FailStep step;
   } cases[] = {
-      {"no temporary file", FailingOps::Step::CreateTemp},
-      {"write fails halfway", FailingOps::Step::Write},
-      {"rename refused", FailingOps::Step::Rename},
+      {"no temporary file", FailStep::CreateTemp},
+      {"write fails halfway", FailStep::Write},
+      {"rename refused", FailStep::Rename},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "core_support.h"
 #include "intake/file_kind.h"
 #include "intake/open_driver.h"
-#include "core_support.h"
 #include "spc_image.h"
 #include "tags/id666.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core_support.h"
 #include "export/playlist_export.h"
 #include "intake/playlist_import.h"
 #include "platform/path_text.h"
-#include "core_support.h"
 #include "spc_image.h"
 #include "text/utf.h"
 
@@ -117,8 +117,8 @@ TEST_F(PlaylistImportTest, ResolvesEachLineAgainstTheListsFolder) {
 
 TEST_F(PlaylistImportTest, AddsInLineOrderAndSkipsListedFiles) {
   target_.rows[(dir_.path() / "x.spc").lexically_normal()];
-  const Paths added =
-      Import(kBom + Utf16LeBytes(u"sub\\b.spc\r\n../x.spc\r\na.spc\r\n\r\nsub/b.spc\r\n./a.spc\r\n"));
+  const Paths added = Import(
+      kBom + Utf16LeBytes(u"sub\\b.spc\r\n../x.spc\r\na.spc\r\n\r\nsub/b.spc\r\n./a.spc\r\n"));
   EXPECT_EQ(added, (Paths{"lists/sub/b.spc", "lists/a.spc"}));
 }
 
@@ -131,7 +131,9 @@ TEST_F(PlaylistImportTest, ReadsOnlyUtf16) {
       {"UTF-16 with mark",
        kBom + Utf16LeBytes(u"a.spc\r\nsub/b.spc"),
        {"lists/a.spc", "lists/sub/b.spc"}},
-      {"UTF-16 without mark", Utf16LeBytes(u"a.spc\r\nsub/b.spc"), {"lists/a.spc", "lists/sub/b.spc"}},
+      {"UTF-16 without mark",
+       Utf16LeBytes(u"a.spc\r\nsub/b.spc"),
+       {"lists/a.spc", "lists/sub/b.spc"}},
       {"UTF-8", "a.spc\r\nsub/b.spc\r\n", {}},
       {"UTF-8 with mark", std::string("\xEF\xBB\xBF") + "a.spc\r\n", {}},
       {"Shift-JIS", "\x8b\xc8.spc\r\na.spc\r\n", {}},

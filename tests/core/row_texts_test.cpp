@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/path_text.h"
 #include "fake_codepage.h"
+#include "platform/path_text.h"
 #include "spc_image.h"
 
 namespace quenda {

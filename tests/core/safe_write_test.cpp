@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "failing_ops.h"
 #include "spc_image.h"
 #include "tags/id666.h"
 
@@ -23,71 +24,8 @@ namespace fs = std::filesystem;
 using test::Bytes;
 using test::SpcImage;
 
-enum class Step {
-  None,
-  ResolveLinks,
-  IsWritable,
-  ReadPrefix,
-  CreateTemp,
-  Write,
-  Flush,
-  CopyPermissions,
-  Rename,
-};
-
-class FailingTemp : public TempFile {
- public:
-  FailingTemp(std::unique_ptr<TempFile> inner, Step fail) : inner_(std::move(inner)), fail_(fail) {}
-  const fs::path& path() const override { return inner_->path(); }
-  bool Write(std::span<const std::uint8_t> bytes) override {
-    if (fail_ == Step::Write) {
-      // A partial write, as a full disk would leave it.
-      inner_->Write(bytes.first(bytes.size() / 2));
-      return false;
-    }
-    return inner_->Write(bytes);
-  }
-  bool FlushAndClose() override {
-    const bool ok = inner_->FlushAndClose();
-    return ok && fail_ != Step::Flush;
-  }
-
- private:
-  std::unique_ptr<TempFile> inner_;
-  Step fail_;
-};
-
-// The real file system, failing at one chosen step.
-class FailingOps : public FileOps {
- public:
-  explicit FailingOps(Step fail) : fail_(fail) {}
-  bool ResolveLinks(const fs::path& p, fs::path& t) override {
-    return fail_ != Step::ResolveLinks && real_.ResolveLinks(p, t);
-  }
-  bool IsWritable(const fs::path& p) override {
-    return fail_ != Step::IsWritable && real_.IsWritable(p);
-  }
-  bool ReadPrefix(const fs::path& p, std::size_t n, std::vector<std::uint8_t>& out) override {
-    return fail_ != Step::ReadPrefix && real_.ReadPrefix(p, n, out);
-  }
-  std::unique_ptr<TempFile> CreateTempBeside(const fs::path& target) override {
-    if (fail_ == Step::CreateTemp) return nullptr;
-    auto inner = real_.CreateTempBeside(target);
-    if (!inner) return nullptr;
-    return std::make_unique<FailingTemp>(std::move(inner), fail_);
-  }
-  bool CopyPermissions(const fs::path& from, const fs::path& to) override {
-    return fail_ != Step::CopyPermissions && real_.CopyPermissions(from, to);
-  }
-  bool Rename(const fs::path& from, const fs::path& to) override {
-    return fail_ != Step::Rename && real_.Rename(from, to);
-  }
-  bool Remove(const fs::path& p) override { return real_.Remove(p); }
-
- private:
-  Step fail_;
-  FileOps& real_ = SystemFileOps();
-};
+using test::FailingOps;
+using Step = test::FailStep;
 
 cID666 TitleRecord() {
   cID666 rec;
@@ -125,7 +63,7 @@ TEST(SafeWrite, EveryFailingStepLeavesTheOriginal) {
       {"no temporary file", Step::CreateTemp},
       {"write fails halfway", Step::Write},
       {"flush fails", Step::Flush},
-      {"permissions cannot be set", Step::CopyPermissions},
+      {"permissions cannot be set", Step::Permissions},
       {"rename refused", Step::Rename},
   };
   for (const auto& c : cases) {

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "io/safe_replace.h"
 #include "export/tab_export.h"
+#include "failing_ops.h"
 #include "intake/tab_import.h"
+#include "io/safe_replace.h"
 #include "spc_image.h"
 #include "text/codepage.h"
 
@@ -439,57 +440,8 @@ TEST_F(TabIoTest, ImportFileReadsOrThrows) {
 
 // --- Safe saving -----------------------------------------------------------
 
-enum class Step { None, ResolveLinks, IsWritable, CreateTemp, Write, Flush, Permissions, Rename };
-
-class FailingTemp : public TempFile {
- public:
-  FailingTemp(std::unique_ptr<TempFile> inner, Step fail) : inner_(std::move(inner)), fail_(fail) {}
-  const fs::path& path() const override { return inner_->path(); }
-  bool Write(std::span<const std::uint8_t> bytes) override {
-    if (fail_ != Step::Write) return inner_->Write(bytes);
-    inner_->Write(bytes.first(bytes.size() / 2));  // as a full disk leaves it
-    return false;
-  }
-  bool FlushAndClose() override { return inner_->FlushAndClose() && fail_ != Step::Flush; }
-
- private:
-  std::unique_ptr<TempFile> inner_;
-  Step fail_;
-};
-
-// The real file system, failing at one chosen step.
-class FailingOps : public FileOps {
- public:
-  explicit FailingOps(Step fail) : fail_(fail) {}
-  bool ResolveLinks(const fs::path& p, fs::path& t) override {
-    return fail_ != Step::ResolveLinks && real_.ResolveLinks(p, t);
-  }
-  bool IsWritable(const fs::path& p) override {
-    return fail_ != Step::IsWritable && real_.IsWritable(p);
-  }
-  bool ReadPrefix(const fs::path& p, std::size_t n, std::vector<std::uint8_t>& out) override {
-    return real_.ReadPrefix(p, n, out);
-  }
-  std::unique_ptr<TempFile> CreateTempBeside(const fs::path& target) override {
-    if (fail_ == Step::CreateTemp) return nullptr;
-    auto inner = real_.CreateTempBeside(target);
-    return inner ? std::make_unique<FailingTemp>(std::move(inner), fail_) : nullptr;
-  }
-  bool CopyPermissions(const fs::path& from, const fs::path& to) override {
-    return fail_ != Step::Permissions && real_.CopyPermissions(from, to);
-  }
-  bool SetNewFilePermissions(const fs::path& path) override {
-    return fail_ != Step::Permissions && real_.SetNewFilePermissions(path);
-  }
-  bool Rename(const fs::path& from, const fs::path& to) override {
-    return fail_ != Step::Rename && real_.Rename(from, to);
-  }
-  bool Remove(const fs::path& p) override { return real_.Remove(p); }
-
- private:
-  Step fail_;
-  FileOps& real_ = SystemFileOps();
-};
+using test::FailingOps;
+using Step = test::FailStep;
 
 using Names = std::vector<std::string>;
 

@@ -40,7 +40,8 @@ SpcImage& SpcImage::Byte(std::size_t offset, std::uint8_t value) {
 }
 
 SpcImage& SpcImage::LE(std::size_t offset, std::uint32_t value, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) Byte(offset + i, static_cast<std::uint8_t>(value >> (8 * i)));
+  for (std::size_t i = 0; i < width; ++i)
+    Byte(offset + i, static_cast<std::uint8_t>(value >> (8 * i)));
   return *this;
 }
 
@@ -65,6 +66,20 @@ SpcImage& SpcImage::Resize(std::size_t size) {
 
 static void Pad(Bytes& b) {
   while (b.size() % 4 != 0) b.push_back(0);
+}
+
+SpcImage FullTextTag() {
+  SpcImage img;
+  img.Text(0x2E, "Song", 32)
+      .Text(0x4E, "Game", 32)
+      .Text(0x6E, "Dumper", 16)
+      .Text(0x7E, "Comment", 32)
+      .Text(0x9E, "05/11/2019", 11)
+      .Text(0xA9, "180", 3)
+      .Text(0xAC, "10000", 5)
+      .Text(0xB1, "Artist", 32)
+      .Byte(0xD2, '1');
+  return img;
 }
 
 Bytes Xid6Text(std::uint8_t id, std::string_view text) {
@@ -131,7 +146,8 @@ fs::path TempDir::Write(const fs::path& relative, const Bytes& bytes) const {
   const fs::path p = path_ / relative;
   fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + p.string());
   return p;
 }
@@ -148,7 +164,8 @@ Bytes ReadAll(const fs::path& path) {
 
 std::vector<std::string> ListFolder(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

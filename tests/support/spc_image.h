@@ -33,6 +33,11 @@ class SpcImage {
   Bytes bytes;
 };
 
+// A text-layout tag with every field set: "Song", "Game", "Dumper",
+// "Comment", dumped 05/11/2019, 180 seconds, a fade of 10000 ms, "Artist",
+// emulator 1; no xid6 chunk.
+SpcImage FullTextTag();
+
 // One xid6 sub-chunk, padded to four bytes: a text with its terminator...
 Bytes Xid6Text(std::uint8_t id, std::string_view text);
 // ...a value held in the 16-bit field...
