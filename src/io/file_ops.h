@@ -32,9 +32,10 @@ class FileOps {
   virtual bool ResolveLinks(const std::filesystem::path& path, std::filesystem::path& target) = 0;
   // Whether the file may be changed: it exists and opens for writing.
   virtual bool IsWritable(const std::filesystem::path& path) = 0;
-  // Reads at most limit bytes from the start of the file.
+  // Reads at most limit bytes from the start of the file; by default
+  // through OpenFileSource.
   virtual bool ReadPrefix(const std::filesystem::path& path, std::size_t limit,
-                          std::vector<std::uint8_t>& out) = 0;
+                          std::vector<std::uint8_t>& out);
   // A new, exclusively created file in the same folder as target.
   virtual std::unique_ptr<TempFile> CreateTempBeside(const std::filesystem::path& target) = 0;
   virtual bool CopyPermissions(const std::filesystem::path& from,

@@ -99,14 +99,6 @@ class Win32FileOps : public FileOps {
     return true;
   }
 
-  bool ReadPrefix(const fs::path& path, std::size_t limit, std::vector<std::uint8_t>& out) override {
-    auto source = OpenFileSource(path);
-    if (!source) return false;
-    out.assign(limit, 0);
-    out.resize(source->ReadAt(0, out));
-    return true;
-  }
-
   std::unique_ptr<TempFile> CreateTempBeside(const fs::path& target) override {
     static std::atomic<unsigned> counter{0};
     thread_local std::minstd_rand random{std::random_device{}()};
