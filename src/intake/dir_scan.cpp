@@ -25,8 +25,8 @@ bool IsContinuationByte(char c) {
 // "?" stands for one character, so it takes a whole UTF-8 sequence.
 bool WildcardMatch(std::string_view name, std::string_view mask) {
   std::size_t n = 0, m = 0;
-  std::size_t star = std::string_view::npos, star_n = 0;
-  const auto skip_char = [&](std::size_t i) {
+  std::size_t star = std::string_view::npos, starName = 0;
+  const auto skipChar = [&](std::size_t i) {
     ++i;
     while (i < name.size() && IsContinuationByte(name[i])) ++i;
     return i;
@@ -34,16 +34,16 @@ bool WildcardMatch(std::string_view name, std::string_view mask) {
   while (n < name.size()) {
     if (m < mask.size() && mask[m] == '*') {
       star = m++;
-      star_n = n;
+      starName = n;
     } else if (m < mask.size() && mask[m] == '?') {
-      n = skip_char(n);
+      n = skipChar(n);
       ++m;
     } else if (m < mask.size() && AsciiLower(mask[m]) == AsciiLower(name[n])) {
       ++n;
       ++m;
     } else if (star != std::string_view::npos) {
       m = star + 1;
-      n = star_n = skip_char(star_n);
+      n = starName = skipChar(starName);
     } else {
       return false;
     }

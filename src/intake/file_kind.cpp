@@ -21,12 +21,12 @@ constexpr std::size_t kHeadSize = 11;
 // rejected before lower-casing.
 template <typename CharT>
 FileKind KindByExtension(std::basic_string_view<CharT> path) {
-  const auto is_delimiter = [](CharT c) {
+  const auto isDelimiter = [](CharT c) {
     return c == CharT('/') || c == CharT(fs::path::preferred_separator);
   };
   std::size_t dot = std::basic_string_view<CharT>::npos;
   for (std::size_t i = path.size(); i-- > 0;) {
-    if (is_delimiter(path[i])) break;
+    if (isDelimiter(path[i])) break;
     if (path[i] == CharT('.')) {
       dot = i;
       break;
@@ -101,13 +101,13 @@ std::optional<FileKind> KindByName(const fs::path& path) {
   // end in ".tmp", which spares a folder load taking every path apart.
   constexpr fs::path::value_type kTempEnd[] = {'.', 't', 'm', 'p', 0};
   if (native.ends_with(kTempEnd) && IsRewriteTempName(path.filename())) return FileKind::Unknown;
-  const FileKind by_name = KindByExtension(native);
-  if (by_name != FileKind::Unknown) return by_name;
+  const FileKind byName = KindByExtension(native);
+  if (byName != FileKind::Unknown) return byName;
   return std::nullopt;
 }
 
 FileKind ClassifyPath(const fs::path& path) {
-  if (const auto by_name = KindByName(path)) return *by_name;
+  if (const auto byName = KindByName(path)) return *byName;
 
   // One open answers both questions: whether it is a folder, and what the
   // first bytes are. Only regular files are opened for reading, so a FIFO or
@@ -121,7 +121,7 @@ FileKind ClassifyPath(const fs::path& path) {
 
 FileKind ClassifyPath(const fs::path& path, std::unique_ptr<ByteSource>& opened) {
   opened.reset();
-  if (const auto by_name = KindByName(path)) return *by_name;
+  if (const auto byName = KindByName(path)) return *byName;
   OpenStatus status;
   auto source = OpenFileSource(path, &status);
   return ClassifyOpened(std::move(source), status, opened);
