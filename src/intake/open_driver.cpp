@@ -32,7 +32,7 @@ Classed ClassOpened(const fs::path& path, std::unique_ptr<ByteSource> source, Op
   return made;
 }
 
-void Deliver(const fs::path& path, Classed made, OpenTarget& target) {
+void Deliver(const fs::path& path, Classed& made, OpenTarget& target) {
   switch (made.kind) {
     case FileKind::Spc:
       if (!target.IsPathListed(path)) target.AddRow(path, std::move(*made.row));
@@ -60,7 +60,7 @@ bool OpenPath(const fs::path& path, OpenTarget& target, bool recursive) {
     // Already classed; a second look would see the same file.
     Classed made{given, std::nullopt};
     if (given == FileKind::Spc) made.row = BuildRow(path, *opened, cp);
-    Deliver(path, std::move(made), target);
+    Deliver(path, made, target);
     return target.Progress(1, 1);
   }
 
@@ -94,7 +94,8 @@ bool OpenPath(const fs::path& path, OpenTarget& target, bool recursive) {
   const std::size_t total = list.size();
   for (std::size_t i = 0; i < total; ++i) {
     const std::optional<FileKind> byName = KindByName(list[i]);
-    Deliver(list[i], byName ? Classed{*byName, std::nullopt} : ahead.Take(i), target);
+    Classed made = byName ? Classed{*byName, std::nullopt} : ahead.Take(i);
+    Deliver(list[i], made, target);
     if (!target.Progress(i + 1, total)) return false;
   }
   return true;

@@ -164,21 +164,22 @@ class ReadAhead : private ReadAheadFiles {
   Result Take(std::size_t index) {
     Taken taken = TakeFile(index);
     if (taken.prepared) {
-      Result result = std::move(*results_[index]);
-      results_[index].reset();
-      return result;
+      const std::unique_ptr<Result> result = std::move(results_[index]);
+      return std::move(*result);
     }
     return prepare_(paths_[index], std::move(taken.file.source), taken.file.status);
   }
 
  private:
   void PrepareAhead(std::size_t index, OpenedFile file) override {
-    results_[index].emplace(prepare_(paths_[index], std::move(file.source), file.status));
+    results_[index] =
+        std::make_unique<Result>(prepare_(paths_[index], std::move(file.source), file.status));
   }
   void DropPrepared(std::size_t index) override { results_[index].reset(); }
 
   Prepare prepare_;
-  std::vector<std::optional<Result>> results_;
+  // Made on the threads; one pointer a path, as most paths get none.
+  std::vector<std::unique_ptr<Result>> results_;
 };
 
 }  // namespace quenda

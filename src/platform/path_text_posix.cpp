@@ -20,6 +20,15 @@ std::u16string BytesToText(std::string_view s) {
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
+    // Names are mostly ASCII: a run of it is copied as it is.
+    std::size_t ascii = i;
+    while (ascii < s.size() && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
+    if (ascii > i) {
+      out.append(s.begin() + static_cast<std::ptrdiff_t>(i),
+                 s.begin() + static_cast<std::ptrdiff_t>(ascii));
+      i = ascii;
+      continue;
+    }
     const std::size_t length = Utf8SequenceLength(s, i);
     if (length == 0) {
       out += static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(s[i]));

@@ -3,6 +3,7 @@
 // in the order it stores them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -60,11 +61,20 @@ inline constexpr Item kItems[] = {
 };
 // clang-format on
 
+// Each ID's row of kItems, -1 for an ID the table does not hold: the reader
+// looks up every item of every chunk.
+inline constexpr std::array<std::int8_t, 256> kItemOfId = [] {
+  std::array<std::int8_t, 256> rows{};
+  rows.fill(-1);
+  for (std::size_t i = 0; i < std::size(kItems); ++i)
+    rows[kItems[i].id] = static_cast<std::int8_t>(i);
+  return rows;
+}();
+
 // The item with this ID; nullptr for an ID the table does not hold.
 constexpr const Item* Find(std::uint8_t id) {
-  for (const Item& item : kItems)
-    if (item.id == id) return &item;
-  return nullptr;
+  const int row = kItemOfId[id];
+  return row < 0 ? nullptr : &kItems[row];
 }
 
 // The value bytes of each shape; a text carries its own count instead.
