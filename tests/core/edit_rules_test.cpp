@@ -774,5 +774,22 @@ TEST_F(EditRulesTest, BoxLengthCountsCharactersAndKeepsSurrogatePairsWhole) {
   }
 }
 
+TEST_F(EditRulesTest, EachBoxHoldsAsMuchAsItsTagFieldOrItsPartOfADateOrLength) {
+  const struct {
+    EditBox box;
+    std::uint16_t width;
+  } cases[] = {
+      {EditBox::Id6SongTitle, 32},      {EditBox::Id6Dumper, 16},  {EditBox::Id6Year, 4},
+      {EditBox::Id6Month, 2},           {EditBox::Id6SongTime, 3}, {EditBox::Id6FadeLength, 5},
+      {EditBox::Xid6Comment, 255},      {EditBox::Xid6Day, 2},     {EditBox::Xid6CopyrightYear, 4},
+      {EditBox::Xid6OstTrackSuffix, 1}, {EditBox::Xid6LoopH, 2},   {EditBox::Xid6LoopCount, 2},
+      {EditBox::Xid6EndS, 2},           {EditBox::Xid6Fade, 2},    {EditBox::Xid6Amp, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.box));
+    EXPECT_EQ(kEditBoxMaxLength[Index(c.box)], c.width);
+  }
+}
+
 }  // namespace
 }  // namespace quenda
