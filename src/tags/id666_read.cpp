@@ -43,7 +43,7 @@ std::int32_t ReadDigits(const std::uint8_t* field, std::size_t width) {
 // stored, before the cap.
 std::size_t ItemLength(const xid6::Item& item, const std::uint8_t* at) {
   if (item.shape == xid6::Shape::Text) return 2 + static_cast<std::size_t>(cID666::GetLE16(at, 0));
-  return xid6::IsInline(item) ? item.size : 2 + item.size;
+  return xid6::IsInline(item) ? xid6::ValueSize(item.shape) : 2 + xid6::ValueSize(item.shape);
 }
 
 // Fills the item's fields from its bytes after the type byte; returns how far
@@ -60,7 +60,7 @@ std::size_t ReadItem(const xid6::Item& item, const std::uint8_t* at, cID666& rec
   }
   const std::uint8_t* bytes = xid6::IsInline(item) ? at : at + 2;
   std::uint32_t v = 0;
-  for (std::size_t i = item.size; i-- > 0;) v = v << 8 | bytes[i];
+  for (std::size_t i = xid6::ValueSize(item.shape); i-- > 0;) v = v << 8 | bytes[i];
   switch (item.shape) {
     case xid6::Shape::Date:
       first = static_cast<std::int32_t>(v >> 16);

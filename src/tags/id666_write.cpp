@@ -186,9 +186,9 @@ void cID666::WriteXID6(MemFile& file) const {
     if (item.shape == xid6::Shape::Text)
       WriteXID6Text(file, item.id, item.chars.of(*this).data(), ClampedLength(first) + 1, total);
     else if (xid6::IsInline(item))
-      WriteXID6Data(file, item.id, StoredValue(item, *this), item.size, total);
+      WriteXID6Data(file, item.id, StoredValue(item, *this), xid6::ValueSize(item.shape), total);
     else
-      WriteXID6Integer(file, item.id, StoredValue(item, *this), item.size, total);
+      WriteXID6Integer(file, item.id, StoredValue(item, *this), xid6::ValueSize(item.shape), total);
   }
 
   file.Seek(kImageSize + 4);

@@ -29,7 +29,6 @@ enum class WriteIf : std::uint8_t { Positive, NonNegative };
 struct Item {
   std::uint8_t id;
   Shape shape;
-  std::uint8_t size;  // value bytes; texts carry their own count
   WriteIf writeIf;
   CharsField chars;       // the text, or the track's suffix
   NumberField fields[3];  // the value, the text length, the track number, or year, month, day
@@ -38,26 +37,26 @@ struct Item {
 // Table order is the order the writer stores the items in.
 // clang-format off
 inline constexpr Item kItems[] = {
-//   ID    shape         size  written when          text / suffix                       field(s)
-    {0x01, Shape::Text,  0,    WriteIf::Positive,    kChars<&cID666::xid6_songtitle>,    {&cID666::xid6_songtitle_len}},
-    {0x02, Shape::Text,  0,    WriteIf::Positive,    kChars<&cID666::xid6_gametitle>,    {&cID666::xid6_gametitle_len}},
-    {0x03, Shape::Text,  0,    WriteIf::Positive,    kChars<&cID666::xid6_artist>,       {&cID666::xid6_artist_len}},
-    {0x04, Shape::Text,  0,    WriteIf::Positive,    kChars<&cID666::xid6_dumper>,       {&cID666::xid6_dumper_len}},
-    {0x05, Shape::Date,  4,    WriteIf::Positive,    {},                                 {&cID666::xid6_dumpdate_y, &cID666::xid6_dumpdate_m, &cID666::xid6_dumpdate_d}},
-    {0x06, Shape::Byte,  1,    WriteIf::NonNegative, {},                                 {&cID666::xid6_emulator}},
-    {0x07, Shape::Text,  0,    WriteIf::Positive,    kChars<&cID666::xid6_comment>,      {&cID666::xid6_comment_len}},
-    {0x10, Shape::Text,  0,    WriteIf::Positive,    kChars<&cID666::xid6_osttitle>,     {&cID666::xid6_osttitle_len}},
-    {0x11, Shape::Byte,  1,    WriteIf::Positive,    {},                                 {&cID666::xid6_ostdisc}},
-    {0x12, Shape::Track, 2,    WriteIf::Positive,    kChars<&cID666::xid6_osttrack_opt>, {&cID666::xid6_osttrack}},
-    {0x13, Shape::Text,  0,    WriteIf::Positive,    kChars<&cID666::xid6_publisher>,    {&cID666::xid6_publisher_len}},
-    {0x14, Shape::Word,  2,    WriteIf::Positive,    {},                                 {&cID666::xid6_copyrightyear}},
-    {0x30, Shape::Int,   4,    WriteIf::Positive,    {},                                 {&cID666::xid6_introduction_len}},
-    {0x31, Shape::Int,   4,    WriteIf::Positive,    {},                                 {&cID666::xid6_loop_len}},
-    {0x32, Shape::Int,   4,    WriteIf::Positive,    {},                                 {&cID666::xid6_end_len}},
-    {0x33, Shape::Int,   4,    WriteIf::NonNegative, {},                                 {&cID666::xid6_fade_len}},
-    {0x34, Shape::Byte,  1,    WriteIf::NonNegative, {},                                 {&cID666::xid6_channeldis}},
-    {0x35, Shape::Byte,  1,    WriteIf::Positive,    {},                                 {&cID666::xid6_loopcount}},
-    {0x36, Shape::Int,   4,    WriteIf::Positive,    {},                                 {&cID666::xid6_amp}},
+//   ID    shape         written when          text / suffix                       field(s)
+    {0x01, Shape::Text,  WriteIf::Positive,    kChars<&cID666::xid6_songtitle>,    {&cID666::xid6_songtitle_len}},
+    {0x02, Shape::Text,  WriteIf::Positive,    kChars<&cID666::xid6_gametitle>,    {&cID666::xid6_gametitle_len}},
+    {0x03, Shape::Text,  WriteIf::Positive,    kChars<&cID666::xid6_artist>,       {&cID666::xid6_artist_len}},
+    {0x04, Shape::Text,  WriteIf::Positive,    kChars<&cID666::xid6_dumper>,       {&cID666::xid6_dumper_len}},
+    {0x05, Shape::Date,  WriteIf::Positive,    {},                                 {&cID666::xid6_dumpdate_y, &cID666::xid6_dumpdate_m, &cID666::xid6_dumpdate_d}},
+    {0x06, Shape::Byte,  WriteIf::NonNegative, {},                                 {&cID666::xid6_emulator}},
+    {0x07, Shape::Text,  WriteIf::Positive,    kChars<&cID666::xid6_comment>,      {&cID666::xid6_comment_len}},
+    {0x10, Shape::Text,  WriteIf::Positive,    kChars<&cID666::xid6_osttitle>,     {&cID666::xid6_osttitle_len}},
+    {0x11, Shape::Byte,  WriteIf::Positive,    {},                                 {&cID666::xid6_ostdisc}},
+    {0x12, Shape::Track, WriteIf::Positive,    kChars<&cID666::xid6_osttrack_opt>, {&cID666::xid6_osttrack}},
+    {0x13, Shape::Text,  WriteIf::Positive,    kChars<&cID666::xid6_publisher>,    {&cID666::xid6_publisher_len}},
+    {0x14, Shape::Word,  WriteIf::Positive,    {},                                 {&cID666::xid6_copyrightyear}},
+    {0x30, Shape::Int,   WriteIf::Positive,    {},                                 {&cID666::xid6_introduction_len}},
+    {0x31, Shape::Int,   WriteIf::Positive,    {},                                 {&cID666::xid6_loop_len}},
+    {0x32, Shape::Int,   WriteIf::Positive,    {},                                 {&cID666::xid6_end_len}},
+    {0x33, Shape::Int,   WriteIf::NonNegative, {},                                 {&cID666::xid6_fade_len}},
+    {0x34, Shape::Byte,  WriteIf::NonNegative, {},                                 {&cID666::xid6_channeldis}},
+    {0x35, Shape::Byte,  WriteIf::Positive,    {},                                 {&cID666::xid6_loopcount}},
+    {0x36, Shape::Int,   WriteIf::Positive,    {},                                 {&cID666::xid6_amp}},
 };
 // clang-format on
 
@@ -96,7 +95,7 @@ constexpr std::uint8_t ValueSize(Shape shape) {
 
 // Values of up to 16 bits sit in the header's size field; wider ones follow it.
 constexpr bool IsInline(const Item& item) {
-  return item.shape != Shape::Text && item.size <= 2;
+  return item.shape != Shape::Text && ValueSize(item.shape) <= 2;
 }
 
 // What the rows must agree on, so that a slip in the table fails the build.
@@ -105,7 +104,7 @@ constexpr bool RowsAgree() {
   for (std::size_t i = 0; i < std::size(kItems); ++i) {
     const Item& item = kItems[i];
     if (item.id == 0 || (i > 0 && kItems[i - 1].id >= item.id)) return false;
-    if (item.size != ValueSize(item.shape) || item.fields[0] == nullptr) return false;
+    if (item.fields[0] == nullptr) return false;
     // A text needs room for 255 bytes and its terminator.
     if (item.shape == Shape::Text && item.chars.size < 256) return false;
     if (item.shape == Shape::Track && item.chars.size < 2) return false;

@@ -407,11 +407,11 @@ TEST(Xid6Items, WriterAndReaderAgree) {
       if (item.shape == Shape::Text) want.*item.fields[0] = std::min(s.first + 1, 255);
       ExpectSameItems(Reread(file), want);
 
-      std::size_t length = 2 + item.size;  // ID, type, then the inline value...
+      std::size_t length = 2 + xid6::ValueSize(item.shape);  // ID, type, then the inline value...
       if (item.shape == Shape::Text)
         length = 4 + cID666::GetLE16(tail.data(), 10);  // ...or a count and the text
       else if (!xid6::IsInline(item))
-        length = 4 + item.size;  // ...or a size field and the value
+        length = 4 + xid6::ValueSize(item.shape);  // ...or a size field and the value
       const auto size = static_cast<std::uint32_t>(length);
       ExpectSameItems(Reread(WithChunkSize(file, size)), want);
       const cID666 cut = Reread(WithChunkSize(file, size - 1));
