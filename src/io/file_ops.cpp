@@ -1,5 +1,7 @@
 #include "io/file_ops.h"
 
+#include <algorithm>
+
 #include "io/byte_source.h"
 
 namespace quenda {
@@ -8,8 +10,19 @@ bool FileOps::ReadPrefix(const std::filesystem::path& path, std::size_t limit,
                          std::vector<std::uint8_t>& out) {
   auto source = OpenFileSource(path);
   if (!source) return false;
-  out.assign(limit, 0);
-  out.resize(source->ReadAt(0, out));
+  // Grown as the file goes on, so a limit far above the file's size costs
+  // nothing.
+  out.clear();
+  std::size_t step = std::size_t{1} << 17;
+  while (out.size() < limit) {
+    const std::size_t had = out.size();
+    const std::size_t want = std::min(step, limit - had);
+    out.resize(had + want);
+    const std::size_t got = source->ReadAt(had, std::span(out).subspan(had));
+    out.resize(had + got);
+    if (got < want) break;
+    step *= 2;
+  }
   return true;
 }
 

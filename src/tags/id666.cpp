@@ -9,8 +9,8 @@ namespace quenda {
 namespace {
 
 constexpr const char* kTypeNames[kTypeNameCount] = {
-    "Unknown", "ZSNES",    "SNES9X",   "ZST2SPC", "ETC",    "SNEShout",
-    "ZSNES/W", "SNES9Xpp", "SNESGT",   "Text",    "Binary", "Unknown",
+    "Unknown", "ZSNES",    "SNES9X", "ZST2SPC", "ETC",    "SNEShout",
+    "ZSNES/W", "SNES9Xpp", "SNESGT", "Text",    "Binary", "Unknown",
 };
 
 }  // namespace
@@ -21,6 +21,7 @@ cID666::cID666() {
 }
 
 void cID666::Reset() {
+  xid6_extent = {};
   id666_tagformat = -1;
   std::memset(header, 0, sizeof header);
   id666_exists = false;

@@ -66,27 +66,34 @@ class cID666 {
   bool WriteTag(const std::filesystem::path& path) const;
   bool WriteTag(const std::filesystem::path& path, FileOps& ops) const;
 
-  // The bytes WriteTag would store, given the original file's bytes (only the
-  // first 66048 are used). Never fails.
+  // The bytes WriteTag would store, given the original file's bytes: the
+  // image with the new header and tag, then the bytes that stood between the
+  // image and the old xid6 chunk, then the new chunk (ending with the part
+  // of the old one the reader did not understand), then every byte that
+  // followed the old chunk, or the image when there was none. A record
+  // without xid6 leaves the chunk out. Never fails.
   std::vector<std::uint8_t> BuildFile(std::span<const std::uint8_t> original) const;
   // WriteTag up to the replacement: the file path finally names (links
   // followed) and the bytes to store there. False where WriteTag fails
   // before it writes anything.
-  bool PrepareWrite(const std::filesystem::path& path, FileOps& ops,
-                    std::filesystem::path& target, std::vector<std::uint8_t>& bytes) const;
+  bool PrepareWrite(const std::filesystem::path& path, FileOps& ops, std::filesystem::path& target,
+                    std::vector<std::uint8_t>& bytes) const;
 
   // The original's first 66048 bytes, zero-padded when it is shorter.
   static std::vector<std::uint8_t> TruncateToImage(std::span<const std::uint8_t> original);
   void WriteHeader(MemFile& file) const;
   void WriteID666(MemFile& file) const;
   void WriteXID6(MemFile& file) const;
+  // The chunk at offset at, its items followed by unparsed, which its size
+  // field counts; the file's position ends after it.
+  void WriteXID6At(MemFile& file, std::size_t at, std::span<const std::uint8_t> unparsed) const;
   // One sub-chunk each; total grows by the bytes written, padding included.
   static void WriteXID6Text(MemFile& file, std::uint8_t id, const char* text, std::uint32_t count,
                             std::uint32_t& total);
   static void WriteXID6Integer(MemFile& file, std::uint8_t id, std::int32_t value,
                                std::uint32_t size, std::uint32_t& total);
-  static void WriteXID6Data(MemFile& file, std::uint8_t id, std::int32_t value,
-                            std::uint32_t size, std::uint32_t& total);
+  static void WriteXID6Data(MemFile& file, std::uint8_t id, std::int32_t value, std::uint32_t size,
+                            std::uint32_t& total);
   static void PadXID6(MemFile& file, std::uint32_t& total);
 
   // The name for an emulator code or for 9 + a tag format; nullptr outside
@@ -142,6 +149,19 @@ class cID666 {
   std::int32_t xid6_loopcount;
   std::int32_t xid6_amp;
   std::filesystem::path filePath;
+
+  // Where ReadXID6 found the chunk and how far it understood it, so that a
+  // rewrite keeps the rest.
+  struct Xid6Extent {
+    std::size_t offset = 0;     // of "xid6", after the image
+    std::uint64_t size = 0;     // the chunk's size field
+    std::size_t parsedEnd = 0;  // from "xid6": where the items read end
+  };
+  Xid6Extent xid6_extent;
 };
+
+// The largest file a rewrite reads whole; an SPC file is 66 kB and a larger
+// one is refused rather than read into memory.
+inline constexpr std::size_t kMaxRewriteBytes = std::size_t{64} << 20;
 
 }  // namespace quenda

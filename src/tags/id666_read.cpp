@@ -174,18 +174,25 @@ bool cID666::ReadXID6(ByteSource& source) {
   }
   const std::uint8_t* b = chunk.data();
 
+  xid6_extent = {p, n, 8};
   std::size_t q = 8;
   while (q < e) {
+    const std::size_t start = q;
     const std::uint8_t id = b[q++];
     if (id == 0) continue;  // padding
     ++q;                    // type byte; the ID alone decides the item's shape
     const xid6::Item* item = xid6::Find(id);
-    if (item == nullptr) return true;  // unknown ID: what was read so far stands
-    if (q + ItemLength(*item, b + q) > e) return true;
+    // An unknown ID, or an item that would reach past the end, ends the
+    // parse: what was read so far stands.
+    if (item == nullptr || q + ItemLength(*item, b + q) > e) {
+      xid6_extent.parsedEnd = start;
+      return true;
+    }
     q += ReadItem(*item, b + q, *this);
     // Realign to four bytes over zero bytes only, never at or past the end.
     for (std::size_t skip = 4 - q % 4; q % 4 != 0 && skip > 0 && q < e && b[q] == 0; --skip) ++q;
   }
+  xid6_extent.parsedEnd = q;
   return true;
 }
 

@@ -175,7 +175,12 @@ void cID666::WriteXID6Data(MemFile& file, std::uint8_t id, std::int32_t value, s
 }
 
 void cID666::WriteXID6(MemFile& file) const {
-  file.Seek(kImageSize);
+  WriteXID6At(file, kImageSize, {});
+}
+
+void cID666::WriteXID6At(MemFile& file, std::size_t at,
+                         std::span<const std::uint8_t> unparsed) const {
+  file.Seek(at);
   file.Write("xid6", 4);
   file.WriteZeros(4);
   std::uint32_t total = 0;
@@ -190,16 +195,42 @@ void cID666::WriteXID6(MemFile& file) const {
     else
       WriteXID6Integer(file, item.id, StoredValue(item, *this), xid6::ValueSize(item.shape), total);
   }
+  file.Write(unparsed.data(), unparsed.size());
+  total += static_cast<std::uint32_t>(unparsed.size());
 
-  file.Seek(kImageSize + 4);
+  const std::size_t end = file.Tell();
+  file.Seek(at + 4);
   file.WriteLE(total, 4);
+  file.Seek(end);
 }
 
 std::vector<std::uint8_t> cID666::BuildFile(std::span<const std::uint8_t> original) const {
   MemFile file(TruncateToImage(original));
   WriteHeader(file);
   if (id666_exists) WriteID666(file);
-  if (xid6_exists) WriteXID6(file);
+
+  // The old chunk as the reader sees it decides what is kept around the new
+  // one: the bytes before it, what the reader did not understand of it, and
+  // every byte after it.
+  cID666 old;
+  MemorySource source(original);
+  std::size_t chunkAt = kImageSize;
+  std::size_t rest = std::min(kImageSize, original.size());
+  std::span<const std::uint8_t> unparsed;
+  if (old.ReadXID6(source)) {
+    const Xid6Extent& x = old.xid6_extent;
+    chunkAt = kImageSize + x.offset;
+    const auto chunkEnd = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::uint64_t{chunkAt} + 8 + x.size, original.size()));
+    const std::size_t parsedEnd = std::min(chunkAt + x.parsedEnd, chunkEnd);
+    unparsed = original.subspan(parsedEnd, chunkEnd - parsedEnd);
+    file.Seek(kImageSize);
+    file.Write(original.data() + kImageSize, x.offset);
+    rest = chunkEnd;
+  }
+  file.Seek(chunkAt);
+  if (xid6_exists) WriteXID6At(file, chunkAt, unparsed);
+  file.Write(original.data() + rest, original.size() - rest);
   return file.Release();
 }
 
@@ -211,9 +242,9 @@ bool cID666::PrepareWrite(const std::filesystem::path& path, FileOps& ops,
                           std::filesystem::path& target, std::vector<std::uint8_t>& bytes) const {
   if (!ops.ResolveLinks(path, target) || !ops.IsWritable(target)) return false;
   std::vector<std::uint8_t> original;
-  if (!ops.ReadPrefix(target, kImageSize, original)) return false;
-  // Only an SPC file is rewritten: the rewrite keeps just its first 66048 bytes.
-  if (original.size() < kSpcMagicLength ||
+  if (!ops.ReadPrefix(target, kMaxRewriteBytes + 1, original)) return false;
+  // Only an SPC file is rewritten, and only one that can be held whole.
+  if (original.size() > kMaxRewriteBytes || original.size() < kSpcMagicLength ||
       std::memcmp(original.data(), kSpcSignature, kSpcMagicLength) != 0)
     return false;
   bytes = BuildFile(original);

@@ -24,7 +24,9 @@ Bytes WrittenFrom(const RowTexts& row, const Bytes& original) {
 // tag_reader_fuzz: a chunk whose only item is a loop of 768 ticks, shown as
 // 00:00:00. A length under a second counts as content, so the first write
 // keeps a chunk, but is not written, so the chunk is empty; the second write
-// then drops it. The row settles after two writes, not one.
+// then drops it. The row settles after two writes, not one. The 15 bytes
+// before the chunk stay where they were, and the 19 from the unknown ID 0xE2
+// on stay in the chunk until it is dropped.
 TEST(FuzzRegression, BlockKeptOnlyByALengthUnderASecondGoesInTwoWrites) {
   const Bytes chunk = {0x78, 0x69, 0x64, 0x36, 0x00, 0x00, 0x3e, 0x49, 0x00, 0x31, 0x04,
                        0x04, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x04, 0x04, 0x00, 0x00,
@@ -40,13 +42,16 @@ TEST(FuzzRegression, BlockKeptOnlyByALengthUnderASecondGoesInTwoWrites) {
   EXPECT_EQ(first[kColXid6LoopCount], u"");
 
   const Bytes once = WrittenFrom(first, image.bytes);
-  EXPECT_EQ(Bytes(once.begin() + 0x10200, once.end()), (Bytes{'x', 'i', 'd', '6', 0, 0, 0, 0}));
+  Bytes gapAndChunk(15, 0);
+  gapAndChunk.insert(gapAndChunk.end(), {'x', 'i', 'd', '6', 19, 0, 0, 0});
+  gapAndChunk.insert(gapAndChunk.end(), chunk.end() - 19, chunk.end());
+  EXPECT_EQ(Bytes(once.begin() + 0x10200, once.end()), gapAndChunk);
   const RowTexts second = Shown(once);
   EXPECT_EQ(second[kColXid6Valid], u"○");
   EXPECT_EQ(second[kColXid6Loop], u"");
 
   const Bytes twice = WrittenFrom(second, once);
-  EXPECT_EQ(twice.size(), 0x10200u);
+  EXPECT_EQ(twice.size(), 0x10200u + 15);
   EXPECT_EQ(Shown(twice)[kColXid6Valid], u"");
   EXPECT_EQ(WrittenFrom(Shown(twice), twice), twice);
 }

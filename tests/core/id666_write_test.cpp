@@ -180,25 +180,27 @@ TEST(TagWriter, NoId666ClearsTheTagArea) {
   EXPECT_FALSE(Reread(out).id666_exists);
 }
 
-TEST(TagWriter, ImageIsKeptAndTailDropped) {
+TEST(TagWriter, ImageAndTheBytesAfterTheDroppedChunkAreKept) {
   struct Case {
     const char* label;
     std::size_t size;
-  } cases[] = {{"longer file with old data", 70000},
-               {"exactly the image", kTail},
-               {"shorter file", 60000},
-               {"tiny file", 20}};
+    std::size_t kept;  // bytes after the image that stay, those after the chunk
+  } cases[] = {{"longer file with old data", 70000, 70000 - (kTail + 16)},
+               {"exactly the image", kTail, 0},
+               {"shorter file", 60000, 0},
+               {"tiny file", 20, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     SpcImage original;
-    original.Xid6(test::Xid6Text(1, "old"));
+    original.Xid6(test::Xid6Text(1, "old"));  // 16 bytes with its header
     original.Resize(c.size);
     cID666 rec;
     const Bytes out = Build(rec, original.bytes);
-    ASSERT_EQ(out.size(), kTail);
     Bytes expected = original.bytes;
     expected.resize(kTail, 0);  // shorter files are padded with zeros
     expected = ExpectedBase(expected, false);
+    expected.insert(expected.end(), original.bytes.end() - static_cast<std::ptrdiff_t>(c.kept),
+                    original.bytes.end());
     EXPECT_EQ(out, expected);
     if (c.size >= kTail) {
       for (std::size_t i = 0x25; i < 0x2C; ++i) EXPECT_EQ(out[i], test::PatternByte(i));
@@ -445,6 +447,61 @@ TEST(TagRoundTrip, ReadWriteRead) {
   EXPECT_EQ(second.xid6_osttrack, 2);
   EXPECT_STREQ(second.xid6_osttrack_opt, "a");
   EXPECT_EQ(second.xid6_fade_len, 64000);
+}
+
+// Bytes the row does not describe stay: those between the image and the
+// chunk, the part of the chunk the reader did not understand (inside the new
+// chunk, after its items), and those after the chunk. A second write of the
+// same record leaves the file as the first did.
+TEST(TagWriter, KeepsEveryByteTheRecordDoesNotDescribe) {
+  const Bytes trailer = test::Concat({Bytes{'A', 'P', 'E', 'T', 'A', 'G', 'E', 'X'}, Bytes(24, 7)});
+  const Bytes title = test::Xid6Text(0x01, "T");  // the record's one item
+  const Bytes old = test::Xid6Text(0x01, "old");
+  const Bytes disc = test::Xid6Data(0x11, 3);
+  // An unknown ID with bytes after it, and a comment that claims more bytes
+  // than the chunk has.
+  const Bytes unknown = {0x7F, 0x01, 0x02, 0x00, 0xAB, 0xCD, 0x00, 0x00};
+  const Bytes overrun = {0x07, 0x01, 0xC8, 0x00, 'l', 'o', 'n', 'g'};
+  // Past the 65544-byte parse limit: what lies beyond it is not read.
+  Bytes huge = old;
+  huge.resize(65536, 0);
+  const Bytes beyond = {0xEE, 0x00, 0x01, 0x02, 0x11, 0x00, 0x09, 0x00};
+  huge.insert(huge.end(), beyond.begin(), beyond.end());
+
+  const struct {
+    const char* label;
+    Bytes after;  // the original's bytes after the image
+    bool xid6;
+    Bytes expected;  // the rewritten file's bytes after the image
+  } cases[] = {
+      {"no chunk, a trailer", trailer, true, test::Concat({Chunk({title}), trailer})},
+      {"chunk and trailer", test::Concat({Chunk({old, disc}), trailer}), true,
+       test::Concat({Chunk({title}), trailer})},
+      {"unknown ID mid-chunk", test::Concat({Chunk({old, unknown, disc}), trailer}), true,
+       test::Concat({Chunk({title, unknown, disc}), trailer})},
+      {"an item reaching past the chunk", Chunk({old, overrun}), true, Chunk({title, overrun})},
+      {"chunk past the parse limit", test::Concat({Chunk({huge}), trailer}), true,
+       test::Concat({Chunk({title, beyond}), trailer})},
+      {"bytes before the chunk", test::Concat({Bytes{1, 2, 3}, Chunk({old}), trailer}), true,
+       test::Concat({Bytes{1, 2, 3}, Chunk({title}), trailer})},
+      {"record without xid6", test::Concat({Bytes{1, 2, 3}, Chunk({old, unknown}), trailer}), false,
+       test::Concat({Bytes{1, 2, 3}, trailer})},
+      {"chunk size beyond the file", test::Concat({Bytes{'x', 'i', 'd', '6', 0xFF, 0, 0, 0}, old}),
+       true, Chunk({title})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Bytes original = test::Concat({SpcImage().bytes, c.after});
+    cID666 rec;
+    rec.xid6_exists = c.xid6;
+    SetText(rec.xid6_songtitle, "T");
+    rec.xid6_songtitle_len = 1;
+    const Bytes once = Build(rec, original);
+    ASSERT_GE(once.size(), kTail);
+    EXPECT_EQ(Bytes(once.begin(), once.begin() + kTail), ExpectedBase(original, false));
+    EXPECT_EQ(TailOf(once), c.expected);
+    EXPECT_EQ(Build(rec, once), once) << "a second write changed the file";
+  }
 }
 
 }  // namespace
