@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
@@ -20,8 +21,8 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/prompt.h"
-#include "app/tag_list_model.h"
+#include "components/prompt.h"
+#include "components/tag_list_model.h"
 #include "sample_folder.h"
 
 namespace quenda::bench {
@@ -49,12 +50,15 @@ struct Window {
     o.prompt = &prompt;
     window = std::make_unique<TID6_MAIN>(o);
     window->show();
-    window->S_DirRecursive->setChecked(true);  // the files are in subfolders
+    // The files are in subfolders.
+    window->findChild<QAction*>(QStringLiteral("S_DirRecursive"))->setChecked(true);
     QApplication::processEvents();
   }
   test::TempDir settingsDir;
   SilentPrompt prompt;
   std::unique_ptr<TID6_MAIN> window;
+
+  QTableView* List() const { return window->findChild<QTableView*>(QStringLiteral("ListView")); }
 };
 
 // The longest time the event loop went without running while fn ran: a
@@ -104,7 +108,8 @@ void BM_WindowLoad(benchmark::State& state) {
   Window w;
   double longestGap = 0;
   for (auto _ : state) {
-    longestGap = std::max(longestGap, LongestEventLoopGapMs([&] { w.window->OpenPaths({folder}); }));
+    longestGap =
+        std::max(longestGap, LongestEventLoopGapMs([&] { w.window->OpenPaths({folder}); }));
     state.PauseTiming();
     const bool complete = w.window->Model().size() == static_cast<std::size_t>(state.range(0));
     w.window->Model().Clear();
@@ -158,7 +163,7 @@ void RunOnBigList(benchmark::State& state, Command command) {
   }
   for (auto _ : state) {
     command(w);
-    w.window->ListView->repaint();
+    w.List()->repaint();
     QApplication::processEvents();
   }
   ReportPeak(state);
@@ -176,7 +181,7 @@ BENCHMARK(BM_BigInvert)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BigScrollAndSelectAll(benchmark::State& state) {
   RunOnBigList(state, [](Window& w) {
-    QTableView* view = w.window->ListView;
+    QTableView* view = w.List();
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     view->repaint();
     view->verticalScrollBar()->setValue(0);
@@ -193,7 +198,7 @@ BENCHMARK(BM_BigScrollAndSelectAll)->Unit(benchmark::kMillisecond)->UseRealTime(
 void BM_BigDeleteScattered(benchmark::State& state) {
   Window& w = BigWindow();
   TagListModel& model = w.window->Model();
-  QTableView* view = w.window->ListView;
+  QTableView* view = w.List();
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<RowTexts> doomed;
@@ -239,7 +244,7 @@ void BM_BigClear(benchmark::State& state) {
     state.ResumeTiming();
 
     w.window->S_DeleteAllClick();
-    w.window->ListView->repaint();
+    w.List()->repaint();
     QApplication::processEvents();
 
     state.PauseTiming();

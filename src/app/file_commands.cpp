@@ -1,11 +1,14 @@
-// The exports of the file menu.
+// The exports of the file menu: the tab-separated text, the playlist and the
+// FRM file.
 #include <QDir>
 #include <QFileDialog>
+#include <array>
 
 #include "app/main_window.h"
-#include "app/prompt.h"
-#include "app/tag_list_model.h"
+#include "components/prompt.h"
+#include "components/tag_list_model.h"
 #include "dialogs/frm_dialog.h"
+#include "export/frm_file.h"
 #include "export/playlist_export.h"
 #include "export/tab_export.h"
 #include "platform/path_text.h"
@@ -15,10 +18,6 @@ namespace quenda {
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path ToPath(const QString& text) {
-  return TextToPath(ToU16(text));
-}
 
 // An instance rather than QFileDialog::getSaveFileName: only an instance
 // takes the default suffix, so "list" typed by the user is saved as list.spl.
@@ -36,6 +35,12 @@ QString ShowSaveDialog(QWidget* owner, const FileDialogSpec& spec) {
 QString CannotWrite(const QString& file) {
   return QDir::toNativeSeparators(file) + QStringLiteral("に書き込めません");
 }
+
+// The save dialog's filter for an FRM file, indexed by layout.
+const std::array<const char*, 2> kFrmFilters{
+    "日本仕様FRM (*.frm)|*.frm",
+    "本家仕様FRM (*.frm)|*.frm",
+};
 
 }  // namespace
 
@@ -75,9 +80,27 @@ void TID6_MAIN::S_SaveFRMClick() {
   const auto row = FocusedRow();
   if (!row) return;
   // Unlike the other dialogs this one leaves the always-on-top state alone.
-  auto* dialog = new TID6_FRM(*this, *row);
+  auto* dialog = new TID6_FRM(Context(), this, *row,
+                              [this](QWidget* owner, const FrmFields& fields, int layout) {
+                                return CreateFrmFile(owner, fields, layout);
+                              });
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->exec();
+}
+
+bool TID6_MAIN::CreateFrmFile(QWidget* owner, const FrmFields& fields, int layout) {
+  SaveDialog.title = QStringLiteral("FRM出力");
+  SaveDialog.defaultSuffix = QStringLiteral("frm");
+  SaveDialog.filter = QString::fromUtf8(kFrmFilters.at(static_cast<std::size_t>(layout)));
+  const QString file = RunSaveDialog(owner);
+  if (file.isEmpty()) return false;
+  if (!SaveFrm(ToPath(file), fields, layout, *codePage_)) {
+    prompt_->Failure(owner, CannotWrite(file));
+    return false;
+  }
+  // Only the save dialog follows the file; the next open starts where it did.
+  SaveDialog.directory = QDir::toNativeSeparators(FolderPart(file));
+  return true;
 }
 
 }  // namespace quenda

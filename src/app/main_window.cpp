@@ -29,11 +29,11 @@
 #include <utility>
 
 #include "app/dark_style.h"
-#include "app/prompt.h"
 #include "app/settings.h"
-#include "app/tag_list_model.h"
-#include "app/window_snap.h"
+#include "components/prompt.h"
 #include "components/shoperation.h"
+#include "components/tag_list_model.h"
+#include "components/window_snap.h"
 #include "intake/list_loader.h"
 #include "platform/gui/window_system.h"
 #include "platform/path_text.h"
@@ -45,10 +45,6 @@ namespace quenda {
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path ToPath(const QString& text) {
-  return TextToPath(ToU16(text));
-}
 
 QStringList ShowOpenDialog(QWidget* owner, const FileDialogSpec& spec) {
   QFileDialog dialog(owner, spec.title, spec.directory, ToQtFilter(spec.filter));
@@ -167,9 +163,11 @@ TID6_MAIN::TID6_MAIN(MainWindowOptions options, QWidget* parent)
   BuildMenus();
 
   StatusBar = statusBar();
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(false);
 
   SHOP = new TSHOperation(this);
+  SHOP->setObjectName(QStringLiteral("SHOP"));
 
   stopLoad_ = new QAction(this);
   stopLoad_->setObjectName(QStringLiteral("StopLoad"));
@@ -567,6 +565,10 @@ std::optional<std::size_t> TID6_MAIN::FocusedRow() const {
   const QModelIndex current = ListView->currentIndex();
   if (!current.isValid()) return std::nullopt;
   return static_cast<std::size_t>(current.row());
+}
+
+DialogContext TID6_MAIN::Context() {
+  return {*model_, *codePage_, *prompt_, snapper_.get(), [this] { return FocusedRow(); }};
 }
 
 void TID6_MAIN::ShowWriteResult(std::size_t written, std::size_t failed) {

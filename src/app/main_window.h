@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "dialogs/dialog_context.h"
+
 class QAction;
 class QMenu;
 class QStatusBar;
@@ -24,6 +26,7 @@ class QTableView;
 namespace quenda {
 
 class CodePage;
+struct FrmFields;
 class NamedLock;
 class Prompt;
 class TSHOperation;
@@ -86,55 +89,24 @@ class TID6_MAIN : public QMainWindow {
   // fails; the failure is shown and the rows added before stay.
   void OpenPaths(const std::vector<std::filesystem::path>& paths);
 
-  // Shows SaveDialog as it stands, over owner; the file chosen, empty when
-  // cancelled. The exports and the FRM dialog share it.
-  QString RunSaveDialog(QWidget* owner);
+  // Asks through the save dialog for an FRM file and writes fields there in
+  // layout, in the window's code page, over owner (the FRM dialog). True once
+  // written: the save dialog then starts in the file's folder next time.
+  // False when cancelled, or when the file cannot be written, which is shown.
+  bool CreateFrmFile(QWidget* owner, const FrmFields& fields, int layout);
 
   // The row with the focus rectangle, if any.
   std::optional<std::size_t> FocusedRow() const;
 
   TagListModel& Model() { return *model_; }
-  const CodePage& Codes() const { return *codePage_; }
-  Prompt& Prompter() { return *prompt_; }
-  // Shared with the dialogs that snap like the main window; null before the
-  // window was first shown.
-  const cWindowSnap* Snapper() const { return snapper_.get(); }
+  // What the tag dialogs use of the window. The snapper in it is null before
+  // the window was first shown.
+  DialogContext Context();
 
-  QTableView* ListView = nullptr;
-  QStatusBar* StatusBar = nullptr;
-  TSHOperation* SHOP = nullptr;
-  FileDialogSpec OpenDialog;
-  FileDialogSpec SaveDialog;
-
-  QMenu* S_File = nullptr;
-  QAction* S_Open = nullptr;
-  QAction* S_OpenFolder = nullptr;
-  QMenu* S_Write = nullptr;
-  QAction* S_WriteNowPos = nullptr;
-  QAction* S_WriteCheckAll = nullptr;
-  QAction* S_WriteAll = nullptr;
-  QMenu* S_Save = nullptr;
-  QAction* S_SaveCSV = nullptr;
-  QAction* S_SaveSPL = nullptr;
-  QAction* S_SaveFRM = nullptr;
-  QAction* S_Exit = nullptr;
-  QMenu* S_Edit = nullptr;
-  QAction* S_ID666Edit = nullptr;
-  QAction* S_ID666Fill = nullptr;
-  QAction* S_Exec = nullptr;
-  QAction* S_CheckAll = nullptr;
-  QAction* S_UnCheckAll = nullptr;
-  QAction* S_ReverseCheckAll = nullptr;
-  QAction* S_Delete = nullptr;
-  QAction* S_DeleteAll = nullptr;
-  QMenu* S_Setting = nullptr;
-  QAction* S_Top = nullptr;
-  QAction* S_DirRecursive = nullptr;
-  QAction* S_DarkMode = nullptr;
-  QMenu* S_Help = nullptr;
-  QAction* S_About = nullptr;
-  QAction* S_Readme = nullptr;
-  QAction* S_History = nullptr;
+  // The settings of the open dialog, and of the save dialog that the exports
+  // and the FRM file share, kept between openings.
+  FileDialogSpec& OpenDialogSettings() { return OpenDialog; }
+  FileDialogSpec& SaveDialogSettings() { return SaveDialog; }
 
  public slots:
   void S_OpenClick();
@@ -170,6 +142,44 @@ class TID6_MAIN : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The controls; each carries its name as its objectName.
+  QTableView* ListView = nullptr;
+  QStatusBar* StatusBar = nullptr;
+  TSHOperation* SHOP = nullptr;
+
+  QMenu* S_File = nullptr;
+  QAction* S_Open = nullptr;
+  QAction* S_OpenFolder = nullptr;
+  QMenu* S_Write = nullptr;
+  QAction* S_WriteNowPos = nullptr;
+  QAction* S_WriteCheckAll = nullptr;
+  QAction* S_WriteAll = nullptr;
+  QMenu* S_Save = nullptr;
+  QAction* S_SaveCSV = nullptr;
+  QAction* S_SaveSPL = nullptr;
+  QAction* S_SaveFRM = nullptr;
+  QAction* S_Exit = nullptr;
+  QMenu* S_Edit = nullptr;
+  QAction* S_ID666Edit = nullptr;
+  QAction* S_ID666Fill = nullptr;
+  QAction* S_Exec = nullptr;
+  QAction* S_CheckAll = nullptr;
+  QAction* S_UnCheckAll = nullptr;
+  QAction* S_ReverseCheckAll = nullptr;
+  QAction* S_Delete = nullptr;
+  QAction* S_DeleteAll = nullptr;
+  QMenu* S_Setting = nullptr;
+  QAction* S_Top = nullptr;
+  QAction* S_DirRecursive = nullptr;
+  QAction* S_DarkMode = nullptr;
+  QMenu* S_Help = nullptr;
+  QAction* S_About = nullptr;
+  QAction* S_Readme = nullptr;
+  QAction* S_History = nullptr;
+
+  FileDialogSpec OpenDialog;
+  FileDialogSpec SaveDialog;
+
   void BuildMenus();
   void BuildList(bool darkStyle);
   void FormShow();
@@ -177,6 +187,9 @@ class TID6_MAIN : public QMainWindow {
   void FitSavedFrame();
   void SaveWindowSettings();
   void OpenBesideProgram(const QString& fileName);
+  // Shows SaveDialog as it stands, over owner; the file chosen, empty when
+  // cancelled. The exports and the FRM file share it.
+  QString RunSaveDialog(QWidget* owner);
   // Loads one path of an open command; false once Esc stopped the load.
   bool LoadPath(const std::filesystem::path& path);
   // Lets the window repaint and take input now and then during a load,

@@ -3,8 +3,8 @@
 #include <QStandardPaths>
 #include <QString>
 
-#include "platform/path_text.h"
 #include "io/file_ops.h"
+#include "platform/path_text.h"
 #include "text/ini_file.h"
 
 namespace quenda {

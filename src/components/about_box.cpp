@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <cmath>
 
+#include "components/qt_text.h"
 #include "maker_info.h"
 
 namespace quenda {
@@ -110,9 +111,7 @@ TID6_ABOUT::TID6_ABOUT(QWidget* owner, const QString& appTitle, TURLLink::Opener
                          Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("ID6_ABOUT"));
   setWindowTitle(QStringLiteral("バージョン情報"));
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(PixelFont("Tahoma", 11));
   setFixedSize(214, 136);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::black);

@@ -26,6 +26,8 @@ class TID6_ABOUT : public QDialog {
   // the desktop's default program when it is empty.
   TID6_ABOUT(QWidget* owner, const QString& appTitle, TURLLink::Opener opener = {});
 
+ private:
+  // The controls; each carries its name as its objectName.
   QLabel* L_AppTitle = nullptr;
   QLabel* Label2 = nullptr;
   TURLLink* L_URL = nullptr;

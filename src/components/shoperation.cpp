@@ -136,7 +136,7 @@ bool TSHOperation::BrowseFolder() {
   const QString start =
       !FolderName.isEmpty() && QFileInfo(FolderName).isDir() ? FolderName : QString();
   const QString picked =
-      picker ? picker(owner_, Title, start, Root) : DefaultPicker(owner_, Title, start, Root);
+      picker_ ? picker_(owner_, Title, start, Root) : DefaultPicker(owner_, Title, start, Root);
   if (picked.isEmpty()) return false;
   FolderName = NativeFolder(picked);
   return true;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -42,11 +43,14 @@ class TSHOperation : public QObject {
   quint32 Flags = 65;
 
   // The picker itself: (owner, title, start folder, root) → picked folder or
-  // empty. Tests replace it.
-  std::function<QString(QWidget*, const QString&, const QString&, const QString&)> picker;
+  // empty.
+  using Picker = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
+  // Tests put their own in; an empty one brings back the toolkit's.
+  void SetPicker(Picker picker) { picker_ = std::move(picker); }
 
  private:
   QWidget* owner_;
+  Picker picker_;
 };
 
 }  // namespace quenda

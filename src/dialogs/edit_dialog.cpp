@@ -1,10 +1,9 @@
 #include "dialogs/edit_dialog.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDate>
 #include <QFrame>
-#include <QGridLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,10 +12,11 @@
 #include <QShowEvent>
 #include <utility>
 
-#include "app/main_window.h"
-#include "app/prompt.h"
-#include "app/tag_list_model.h"
-#include "app/window_snap.h"
+#include "components/prompt.h"
+#include "components/qt_text.h"
+#include "components/radio_group.h"
+#include "components/tag_list_model.h"
+#include "components/window_snap.h"
 #include "platform/path_text.h"
 
 namespace quenda {
@@ -39,57 +39,12 @@ QStringList EmulatorItems() {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// RadioGroup
-
-RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns,
-                       QWidget* parent)
-    : QGroupBox(caption, parent), buttons_(new QButtonGroup(this)) {
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(4, 2, 2, 2);
-  grid->setHorizontalSpacing(2);
-  grid->setVerticalSpacing(0);
-  const auto count = static_cast<int>(items.size());
-  const int rows = (count + columns - 1) / columns;
-  for (int i = 0; i < count; ++i) {
-    auto* item = new QRadioButton(items[i], this);
-    buttons_->addButton(item, i);
-    // Items fill each column from the top before the next column starts.
-    grid->addWidget(item, i % rows, i / rows);
-  }
-}
-
-int RadioGroup::ItemIndex() const {
-  return buttons_->checkedId();
-}
-
-void RadioGroup::SetItemIndex(int index) {
-  if (index >= 0 && index < Count()) {
-    buttons_->button(index)->setChecked(true);
-    return;
-  }
-  // An exclusive group never lets its last chosen item go by itself.
-  if (QAbstractButton* chosen = buttons_->checkedButton()) {
-    buttons_->setExclusive(false);
-    chosen->setChecked(false);
-    buttons_->setExclusive(true);
-  }
-}
-
-QRadioButton* RadioGroup::Item(int index) const {
-  return qobject_cast<QRadioButton*>(buttons_->button(index));
-}
-
-int RadioGroup::Count() const {
-  return static_cast<int>(buttons_->buttons().size());
-}
-
-// ---------------------------------------------------------------------------
 // Construction
 
-TID6_EDIT::TID6_EDIT(TID6_MAIN& main, EditDialogOptions options)
-    : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      main_(main),
+TID6_EDIT::TID6_EDIT(const DialogContext& context, QWidget* parent, EditDialogOptions options)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      context_(context),
       today_(std::move(options.today)) {
   if (!today_) {
     today_ = [] {
@@ -99,9 +54,7 @@ TID6_EDIT::TID6_EDIT(TID6_MAIN& main, EditDialogOptions options)
   }
   setObjectName(QStringLiteral("ID6_EDIT"));
   setWindowTitle(QStringLiteral("ID6_EDIT"));
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(PixelFont("Tahoma", 11));
   setFixedSize(588, 608);
 
   BuildId666Group();
@@ -122,7 +75,7 @@ TID6_EDIT::TID6_EDIT(TID6_MAIN& main, EditDialogOptions options)
   // Keys reach the dialog before the control that has the focus.
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
-  AttachSnapper(this, main.Snapper());
+  AttachSnapper(this, context_.snapper);
 }
 
 TID6_EDIT::~TID6_EDIT() = default;
@@ -185,7 +138,7 @@ QCheckBox* AddAbsentBox(QWidget* parent, const char* name) {
 
 RadioGroup* AddRadioGroup(QWidget* parent, const char* name, const QString& caption,
                           const QStringList& items, int columns, const QRect& at) {
-  auto* group = new RadioGroup(caption, items, columns, parent);
+  auto* group = new RadioGroup(caption, items, {.columns = columns}, parent);
   group->setObjectName(QLatin1String(name));
   group->setGeometry(at);
   return group;
@@ -432,14 +385,14 @@ void TID6_EDIT::showEvent(QShowEvent* event) {
 }
 
 void TID6_EDIT::FormShow() {
-  const auto focused = main_.FocusedRow();
+  const auto focused = context_.focusedRow();
   EditRowIndex = focused ? static_cast<std::int32_t>(*focused) : -1;
   ResetControls();
   LoadRow();
 }
 
 bool TID6_EDIT::HasRow() const {
-  return EditRowIndex >= 0 && static_cast<std::size_t>(EditRowIndex) < main_.Model().size();
+  return EditRowIndex >= 0 && static_cast<std::size_t>(EditRowIndex) < context_.model.size();
 }
 
 EditFields TID6_EDIT::ReadControls() const {
@@ -488,17 +441,17 @@ void TID6_EDIT::ResetControls() {
 
 void TID6_EDIT::LoadRow() {
   if (!HasRow()) return;
-  const RowTexts row = main_.Model().list().row(static_cast<std::size_t>(EditRowIndex)).texts;
+  const RowTexts row = context_.model.list().row(static_cast<std::size_t>(EditRowIndex)).texts;
   setWindowTitle(ToQString(FileNameText(TextToPath(row[kColFullPath]))));
   EditFields f = ReadControls();
-  LoadFields(row, ReadHolds(), main_.Codes(), f);
+  LoadFields(row, ReadHolds(), context_.codePage, f);
   ShowFields(f);
 }
 
 void TID6_EDIT::B_WriteClick() {
   if (!HasRow()) return;
   const auto row = static_cast<std::size_t>(EditRowIndex);
-  TagListModel& model = main_.Model();
+  TagListModel& model = context_.model;
   EditFields f = ReadControls();
   model.list().SetTexts(row, StoreFields(f, model.list().row(row).texts));
   // The rules empty the boxes whose values they dropped, so the user sees
@@ -508,7 +461,7 @@ void TID6_EDIT::B_WriteClick() {
 }
 
 void TID6_EDIT::B_ClearClick() {
-  if (!main_.Prompter().Confirm(this, QStringLiteral("入力内容を初期化します\nよろしいですか?"))) {
+  if (!context_.prompt.Confirm(this, QStringLiteral("入力内容を初期化します\nよろしいですか?"))) {
     return;
   }
   ResetControls();
@@ -516,7 +469,7 @@ void TID6_EDIT::B_ClearClick() {
 
 void TID6_EDIT::B_DownClick() {
   B_WriteClick();
-  if (!HasRow() || static_cast<std::size_t>(EditRowIndex) + 1 >= main_.Model().size()) return;
+  if (!HasRow() || static_cast<std::size_t>(EditRowIndex) + 1 >= context_.model.size()) return;
   ++EditRowIndex;
   LoadRow();
 }

@@ -1,47 +1,28 @@
 // The tag edit dialog: one row of the list field by field, stored back into
 // the same row, with steps up and down the list and hold boxes that carry
 // fields from row to row. The rules live in tags/edit_rules.h; the dialog
-// moves texts between them, its widgets and the main window's rows.
+// moves texts between them, its widgets and the rows of its context.
 #pragma once
 
 #include <QDialog>
-#include <QGroupBox>
-#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
 
+#include "dialogs/dialog_context.h"
 #include "tags/edit_rules.h"
 #include "text/parse.h"
 
-class QButtonGroup;
 class QCheckBox;
+class QGroupBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 
 namespace quenda {
 
-class TID6_MAIN;
-
-// A titled group of radio items in columns whose chosen item is an index,
-// -1 when none is chosen.
-class RadioGroup : public QGroupBox {
-  Q_OBJECT
- public:
-  RadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent);
-
-  int ItemIndex() const;
-  // -1, or an index past the items, leaves no item chosen.
-  void SetItemIndex(int index);
-  QRadioButton* Item(int index) const;
-  int Count() const;
-
- private:
-  QButtonGroup* buttons_;
-};
+class RadioGroup;
 
 struct EditDialogOptions {
   // Today's local date for the "!" buttons of the dates; null: the system clock.
@@ -51,9 +32,9 @@ struct EditDialogOptions {
 class TID6_EDIT : public QDialog {
   Q_OBJECT
  public:
-  // The rows, the questions, the code page and the window snapper all come
-  // from main, which owns the dialog.
-  explicit TID6_EDIT(TID6_MAIN& main, EditDialogOptions options = {});
+  // The rows, the questions, the code page, the snapper and the row to
+  // start on all come from context; parent owns the dialog.
+  TID6_EDIT(const DialogContext& context, QWidget* parent, EditDialogOptions options = {});
   ~TID6_EDIT() override;
 
   // The row the dialog shows: set when it is shown, moved only by "↑" and
@@ -66,32 +47,6 @@ class TID6_EDIT : public QDialog {
   void LoadRow();
   // Corrects the xid6 length boxes and gives the play and fade seconds.
   Xid6Seconds ReadXID6Times();
-
-  QLineEdit* Box(EditBox box) const { return boxes_[Index(box)]; }
-  QCheckBox* Hold(EditHold hold) const { return holds_[static_cast<std::size_t>(hold)]; }
-
-  QGroupBox* GB_ID666 = nullptr;
-  QGroupBox* GB_XID6 = nullptr;
-  QCheckBox* C_ID666_tagexists = nullptr;
-  QCheckBox* C_XID6_tagxid6exists = nullptr;
-  RadioGroup* RG_ID666_emulator = nullptr;
-  RadioGroup* RG_ID666_tagformat = nullptr;
-  RadioGroup* RG_XID6_emulator = nullptr;
-  std::array<QCheckBox*, kMuteVoices> C_XID6_channeldis{};
-  QLabel* L_XID6_totaltime = nullptr;
-
-  QPushButton* B_Write = nullptr;
-  QPushButton* B_Clear = nullptr;
-  QPushButton* B_Down = nullptr;
-  QPushButton* B_Up = nullptr;
-  QPushButton* B_Close = nullptr;
-  QPushButton* B_ID6_ToXID6 = nullptr;
-  QPushButton* B_ID6_ToXID6OR = nullptr;
-  QPushButton* B_ID666_CalcDate = nullptr;
-  QPushButton* B_XID6_ToID666 = nullptr;
-  QPushButton* B_XID6_ToID666OR = nullptr;
-  QPushButton* B_XID6_CalcDate = nullptr;
-  QPushButton* B_XID6_CalcAmp = nullptr;
 
  public slots:
   // Stores the controls into the row and ticks it.
@@ -122,6 +77,33 @@ class TID6_EDIT : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The controls; each carries its name as its objectName.
+  QLineEdit* Box(EditBox box) const { return boxes_[Index(box)]; }
+  QCheckBox* Hold(EditHold hold) const { return holds_[static_cast<std::size_t>(hold)]; }
+
+  QGroupBox* GB_ID666 = nullptr;
+  QGroupBox* GB_XID6 = nullptr;
+  QCheckBox* C_ID666_tagexists = nullptr;
+  QCheckBox* C_XID6_tagxid6exists = nullptr;
+  RadioGroup* RG_ID666_emulator = nullptr;
+  RadioGroup* RG_ID666_tagformat = nullptr;
+  RadioGroup* RG_XID6_emulator = nullptr;
+  std::array<QCheckBox*, kMuteVoices> C_XID6_channeldis{};
+  QLabel* L_XID6_totaltime = nullptr;
+
+  QPushButton* B_Write = nullptr;
+  QPushButton* B_Clear = nullptr;
+  QPushButton* B_Down = nullptr;
+  QPushButton* B_Up = nullptr;
+  QPushButton* B_Close = nullptr;
+  QPushButton* B_ID6_ToXID6 = nullptr;
+  QPushButton* B_ID6_ToXID6OR = nullptr;
+  QPushButton* B_ID666_CalcDate = nullptr;
+  QPushButton* B_XID6_ToID666 = nullptr;
+  QPushButton* B_XID6_ToID666OR = nullptr;
+  QPushButton* B_XID6_CalcDate = nullptr;
+  QPushButton* B_XID6_CalcAmp = nullptr;
+
   struct TextRow;
   struct DateRow;
 
@@ -151,7 +133,7 @@ class TID6_EDIT : public QDialog {
   void ShowFields(const EditFields& fields);
   void SetDate(EditBox yearBox);
 
-  TID6_MAIN& main_;
+  DialogContext context_;
   std::function<Date()> today_;
   std::array<QLineEdit*, kEditBoxCount> boxes_{};
   std::array<QCheckBox*, kEditHoldCount> holds_{};

@@ -5,9 +5,8 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "app/main_window.h"
-#include "app/prompt.h"
-#include "app/tag_list_model.h"
+#include "components/prompt.h"
+#include "components/tag_list_model.h"
 #include "dialogs/edit_dialog.h"
 
 namespace quenda {
@@ -41,9 +40,9 @@ Xid6Seconds TID6_EDIT::ReadXID6Times() {
 }
 
 void TID6_EDIT::B_ID6_ToXID6Click() {
-  if (!main_.Prompter().Confirm(this, QStringLiteral("ID666の内容をXID6にコピーします\n"
-                                                     "現在のXID6の内容は上書きされます、"
-                                                     "よろしいですか?"))) {
+  if (!context_.prompt.Confirm(this, QStringLiteral("ID666の内容をXID6にコピーします\n"
+                                                    "現在のXID6の内容は上書きされます、"
+                                                    "よろしいですか?"))) {
     return;
   }
   EditFields f = ReadControls();
@@ -52,20 +51,19 @@ void TID6_EDIT::B_ID6_ToXID6Click() {
 }
 
 void TID6_EDIT::B_ID6_ToXID6ORClick() {
-  if (!main_.Prompter().Confirm(this,
-                                QStringLiteral("ID666の内容でテキストの項目をXID6の"
-                                               "同項目に重ね合わせします\nよろしいですか?"))) {
+  if (!context_.prompt.Confirm(this, QStringLiteral("ID666の内容でテキストの項目をXID6の"
+                                                    "同項目に重ね合わせします\nよろしいですか?"))) {
     return;
   }
   EditFields f = ReadControls();
-  OverlayId666OntoXid6(f, main_.Codes());
+  OverlayId666OntoXid6(f, context_.codePage);
   ShowFields(f);
 }
 
 void TID6_EDIT::B_XID6_ToID666Click() {
-  if (!main_.Prompter().Confirm(this, QStringLiteral("XID6の内容をID666にコピーします\n"
-                                                     "現在のID666の内容は上書きされます、"
-                                                     "よろしいですか?"))) {
+  if (!context_.prompt.Confirm(this, QStringLiteral("XID6の内容をID666にコピーします\n"
+                                                    "現在のID666の内容は上書きされます、"
+                                                    "よろしいですか?"))) {
     return;
   }
   EditFields f = ReadControls();
@@ -74,13 +72,12 @@ void TID6_EDIT::B_XID6_ToID666Click() {
 }
 
 void TID6_EDIT::B_XID6_ToID666ORClick() {
-  if (!main_.Prompter().Confirm(this,
-                                QStringLiteral("XID6の内容でテキストの項目をID666の"
-                                               "同項目に重ね合わせします\nよろしいですか?"))) {
+  if (!context_.prompt.Confirm(this, QStringLiteral("XID6の内容でテキストの項目をID666の"
+                                                    "同項目に重ね合わせします\nよろしいですか?"))) {
     return;
   }
   EditFields f = ReadControls();
-  OverlayXid6OntoId666(f, main_.Codes());
+  OverlayXid6OntoId666(f, context_.codePage);
   ShowFields(f);
 }
 
@@ -104,8 +101,8 @@ void TID6_EDIT::B_XID6_CalcAmpClick() {
   QLineEdit* amp = Box(EditBox::Xid6Amp);
   const QString offered = ToQString(AmpDefaultAnswer(ToU16(amp->text())));
   const auto answer =
-      main_.Prompter().Input(this, QStringLiteral("音量倍率の計算"),
-                             QStringLiteral("VellumSPCで使われている音量を入力(0～70)"), offered);
+      context_.prompt.Input(this, QStringLiteral("音量倍率の計算"),
+                            QStringLiteral("VellumSPCで使われている音量を入力(0～70)"), offered);
   // Cancelling answers with the offer, so the box is rewritten either way.
   amp->setText(ToQString(AmpFromAnswer(ToU16(answer.value_or(offered)))));
 }

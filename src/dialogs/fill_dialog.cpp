@@ -1,22 +1,22 @@
 #include "dialogs/fill_dialog.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFont>
-#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QShowEvent>
-#include <algorithm>
 #include <cstddef>
+#include <string>
 
-#include "app/main_window.h"
-#include "app/prompt.h"
-#include "app/tag_list_model.h"
-#include "app/window_snap.h"
+#include "components/prompt.h"
+#include "components/qt_text.h"
+#include "components/radio_group.h"
+#include "components/tag_list_model.h"
+#include "components/window_snap.h"
+#include "tags/edit_rules.h"
 #include "tags/fill_rules.h"
 #include "tags/id666.h"
 
@@ -52,64 +52,36 @@ QStringList TagFormatNames() {
   return out;
 }
 
+// A group of this dialog: a choice is always made, from the first item on.
+RadioGroup* MakeGroup(const char* name, const QString& caption, const QStringList& items,
+                      int columns, QWidget* parent) {
+  auto* group = new RadioGroup(caption, items,
+                               {.columns = columns,
+                                .start = RadioGroup::Start::FirstItem,
+                                .margins = QMargins(6, 0, 4, 0),
+                                .columnSpacing = 4},
+                               parent);
+  group->setObjectName(QLatin1String(name));
+  return group;
+}
+
 }  // namespace
 
-// ---------------------------------------------------------------------------
-
-TFillRadioGroup::TFillRadioGroup(const char* name, const QString& caption, const QStringList& items,
-                                 int columns, QWidget* parent)
-    : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
-  setObjectName(QLatin1String(name));
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(6, 0, 4, 0);
-  grid->setHorizontalSpacing(4);
-  grid->setVerticalSpacing(0);
-  // Items run down the first column, then down the next.
-  const int perColumn = static_cast<int>((items.size() + columns - 1) / columns);
-  for (int i = 0; i < items.size(); ++i) {
-    auto* button = new QRadioButton(items[i], this);
-    group_->addButton(button, i);
-    grid->addWidget(button, i % perColumn, i / perColumn);
-  }
-  SetItemIndex(0);
-}
-
-int TFillRadioGroup::ItemIndex() const {
-  return group_->checkedId();
-}
-
-void TFillRadioGroup::SetItemIndex(int index) {
-  if (QAbstractButton* button = group_->button(index)) button->setChecked(true);
-}
-
-int TFillRadioGroup::Count() const {
-  return static_cast<int>(group_->buttons().size());
-}
-
-QRadioButton* TFillRadioGroup::Item(int index) const {
-  return static_cast<QRadioButton*>(group_->button(index));
-}
-
-// ---------------------------------------------------------------------------
-
-TID6_FILL::TID6_FILL(TID6_MAIN& main)
-    : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint),
-      main_(main) {
+TID6_FILL::TID6_FILL(const DialogContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      context_(context) {
   setObjectName(QStringLiteral("ID6_FILL"));
   setWindowTitle(QStringLiteral("タグ一括埋込"));
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(PixelFont("Tahoma", 11));
   setFixedSize(591, 352);
 
-  RG_Select = new TFillRadioGroup("RG_Select", QStringLiteral("一括埋込する項目"), FieldCaptions(),
-                                  2, this);
+  RG_Select = MakeGroup("RG_Select", QStringLiteral("一括埋込する項目"), FieldCaptions(), 2, this);
   RG_Select->setGeometry(8, 8, 249, 337);
-  RG_FillMode = new TFillRadioGroup(
-      "RG_FillMode", QStringLiteral("埋込開始位置"),
-      {QStringLiteral("リスト先頭から"), QStringLiteral("カーソル位置から")}, 1, this);
+  RG_FillMode =
+      MakeGroup("RG_FillMode", QStringLiteral("埋込開始位置"),
+                {QStringLiteral("リスト先頭から"), QStringLiteral("カーソル位置から")}, 1, this);
   RG_FillMode->setGeometry(264, 288, 137, 57);
 
   B_Write = new QPushButton(QStringLiteral("書き込む"), this);
@@ -125,14 +97,14 @@ TID6_FILL::TID6_FILL(TID6_MAIN& main)
   GB_EditArea->setObjectName(QStringLiteral("GB_EditArea"));
   GB_EditArea->setGeometry(264, 8, 321, 241);
 
-  RG_Emulator = new TFillRadioGroup("RG_Emulator", QStringLiteral("SPC作成元"), EmulatorNames(), 1,
-                                    GB_EditArea);
+  RG_Emulator =
+      MakeGroup("RG_Emulator", QStringLiteral("SPC作成元"), EmulatorNames(), 1, GB_EditArea);
   RG_Emulator->setGeometry(8, 16, 89, 161);
-  RG_TagFormat = new TFillRadioGroup("RG_TagFormat", QStringLiteral("タグ種別"), TagFormatNames(),
-                                     1, GB_EditArea);
+  RG_TagFormat =
+      MakeGroup("RG_TagFormat", QStringLiteral("タグ種別"), TagFormatNames(), 1, GB_EditArea);
   RG_TagFormat->setGeometry(104, 16, 89, 49);
-  RG_TagExists = new TFillRadioGroup("RG_TagExists", QStringLiteral("タグ有効"),
-                                     Captions(kTagPresentChoices), 1, GB_EditArea);
+  RG_TagExists = MakeGroup("RG_TagExists", QStringLiteral("タグ有効"), Captions(kTagPresentChoices),
+                           1, GB_EditArea);
   RG_TagExists->setGeometry(200, 16, 89, 49);
 
   GB_Mute = new QGroupBox(QStringLiteral("ミュート"), GB_EditArea);
@@ -169,11 +141,11 @@ TID6_FILL::TID6_FILL(TID6_MAIN& main)
     connect(edit, &QLineEdit::textChanged, this, [this, edit] { E_TextMaxLengthCheck(edit); });
   }
 
-  connect(RG_Select->Group(), &QButtonGroup::idClicked, this, [this] { RG_SelectClick(); });
+  connect(RG_Select, &RadioGroup::ItemClicked, this, [this] { RG_SelectClick(); });
   connect(B_Write, &QPushButton::clicked, this, &TID6_FILL::B_WriteClick);
   connect(B_Close, &QPushButton::clicked, this, &TID6_FILL::B_CloseClick);
 
-  AttachSnapper(this, main.Snapper());
+  AttachSnapper(this, context_.snapper);
 }
 
 QLineEdit* TID6_FILL::MakeEdit(const char* name, QWidget* parent, int left, int top, int width,
@@ -284,12 +256,10 @@ void TID6_FILL::RG_SelectClick() {
 }
 
 void TID6_FILL::E_TextMaxLengthCheck(QLineEdit* edit) {
-  const QString text = edit->text();
-  qsizetype keep = std::min(text.size(), static_cast<qsizetype>(edit->maxLength()));
-  // The box holds typing to its limit by UTF-16 units and may keep the first
-  // half of a surrogate pair; whole characters only, as everywhere else.
-  if (keep > 0 && text[keep - 1].isHighSurrogate()) --keep;
-  if (keep < text.size()) edit->setText(text.left(keep));
+  const std::u16string text = ToU16(edit->text());
+  const std::u16string cut = CutToBoxLength(text, static_cast<std::size_t>(edit->maxLength()));
+  // Setting the cut text comes back here once and finds it short enough.
+  if (cut.size() != text.size()) edit->setText(ToQString(cut));
 }
 
 FillInputs TID6_FILL::CurrentInputs() const {
@@ -309,17 +279,17 @@ FillInputs TID6_FILL::CurrentInputs() const {
 }
 
 void TID6_FILL::B_WriteClick() {
-  if (!main_.Prompter().Confirm(this,
-                                QStringLiteral("選択した内容で変更します\nよろしいですか?"))) {
+  if (!context_.prompt.Confirm(this, QStringLiteral("選択した内容で変更します\nよろしいですか?"))) {
     return;
   }
-  const std::size_t start = RG_FillMode->ItemIndex() == 1 ? main_.FocusedRow().value_or(0) : 0;
+  const std::size_t start = RG_FillMode->ItemIndex() == 1 ? context_.focusedRow().value_or(0) : 0;
   const int field = RG_Select->ItemIndex();
   if (field < 0 || field >= kFillFieldCount) return;
   // Built once for all rows, and shown as a write will store it.
-  const std::u16string text = ThroughCodePage(
-      FillText(kFillFields[static_cast<std::size_t>(field)].input, CurrentInputs()), main_.Codes());
-  main_.Model().list().FillColumn(start, FillColumn(field), text);
+  const std::u16string text =
+      ThroughCodePage(FillText(kFillFields[static_cast<std::size_t>(field)].input, CurrentInputs()),
+                      context_.codePage);
+  context_.model.list().FillColumn(start, FillColumn(field), text);
 }
 
 void TID6_FILL::B_CloseClick() {

@@ -3,74 +3,29 @@
 #pragma once
 
 #include <QDialog>
-#include <QGroupBox>
-#include <QStringList>
 #include <array>
 
-class QButtonGroup;
+#include "dialogs/dialog_context.h"
+
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QShowEvent;
 
 namespace quenda {
 
-class TID6_MAIN;
+class RadioGroup;
 struct FillInputs;
-
-// A captioned group of exclusive choices laid out in columns, filled top to
-// bottom; ItemIndex is -1 while nothing is chosen.
-class TFillRadioGroup : public QGroupBox {
-  Q_OBJECT
- public:
-  TFillRadioGroup(const char* name, const QString& caption, const QStringList& items, int columns,
-                  QWidget* parent);
-
-  int ItemIndex() const;
-  void SetItemIndex(int index);
-  int Count() const;
-  QRadioButton* Item(int index) const;
-  // Reports idClicked(index) when the user picks an item.
-  QButtonGroup* Group() const { return group_; }
-
- private:
-  QButtonGroup* group_;
-};
 
 class TID6_FILL : public QDialog {
   Q_OBJECT
  public:
-  // Fills main's list, asks through main's prompt and snaps with main's
-  // snapper when a move ends.
-  explicit TID6_FILL(TID6_MAIN& main);
-
-  TFillRadioGroup* RG_Select = nullptr;
-  TFillRadioGroup* RG_FillMode = nullptr;
-  QPushButton* B_Write = nullptr;
-  QPushButton* B_Close = nullptr;
-  QGroupBox* GB_EditArea = nullptr;
-  TFillRadioGroup* RG_Emulator = nullptr;
-  TFillRadioGroup* RG_TagFormat = nullptr;
-  TFillRadioGroup* RG_TagExists = nullptr;
-  QGroupBox* GB_Mute = nullptr;
-  std::array<QCheckBox*, 8> C_Mute{};  // C_Mute1 to C_Mute8
-  QLabel* L_01 = nullptr;
-  QLineEdit* E_Text = nullptr;
-  QLabel* L_02 = nullptr;
-  QLineEdit* E_Time_H = nullptr;
-  QLabel* L_03 = nullptr;
-  QLineEdit* E_Time_M = nullptr;
-  QLabel* Label1 = nullptr;
-  QLineEdit* E_Time_S = nullptr;
-  QLabel* L_05 = nullptr;
-  QLineEdit* E_Date_Y = nullptr;
-  QLabel* L_06 = nullptr;
-  QLineEdit* E_Date_M = nullptr;
-  QLabel* L_07 = nullptr;
-  QLineEdit* E_Date_D = nullptr;
-  QLabel* L_08 = nullptr;
+  // Fills the rows of context from its focused row or from the top, asks
+  // through its prompt and snaps with its snapper when a move ends; parent
+  // owns the dialog.
+  TID6_FILL(const DialogContext& context, QWidget* parent);
 
  public slots:
   // Opens on the first field, the presence choice.
@@ -91,13 +46,40 @@ class TID6_FILL : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The controls; each carries its name as its objectName.
+  RadioGroup* RG_Select = nullptr;
+  RadioGroup* RG_FillMode = nullptr;
+  QPushButton* B_Write = nullptr;
+  QPushButton* B_Close = nullptr;
+  QGroupBox* GB_EditArea = nullptr;
+  RadioGroup* RG_Emulator = nullptr;
+  RadioGroup* RG_TagFormat = nullptr;
+  RadioGroup* RG_TagExists = nullptr;
+  QGroupBox* GB_Mute = nullptr;
+  std::array<QCheckBox*, 8> C_Mute{};  // C_Mute1 to C_Mute8
+  QLabel* L_01 = nullptr;
+  QLineEdit* E_Text = nullptr;
+  QLabel* L_02 = nullptr;
+  QLineEdit* E_Time_H = nullptr;
+  QLabel* L_03 = nullptr;
+  QLineEdit* E_Time_M = nullptr;
+  QLabel* Label1 = nullptr;
+  QLineEdit* E_Time_S = nullptr;
+  QLabel* L_05 = nullptr;
+  QLineEdit* E_Date_Y = nullptr;
+  QLabel* L_06 = nullptr;
+  QLineEdit* E_Date_M = nullptr;
+  QLabel* L_07 = nullptr;
+  QLineEdit* E_Date_D = nullptr;
+  QLabel* L_08 = nullptr;
+
   QLineEdit* MakeEdit(const char* name, QWidget* parent, int left, int top, int width,
                       int maxLength, bool inputMethod);
   QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent, int left, int top);
   void Offer(QLineEdit* edit);
   FillInputs CurrentInputs() const;
 
-  TID6_MAIN& main_;
+  DialogContext context_;
   std::array<QLineEdit*, 7> edits_{};
   bool shown_ = false;
 };

@@ -1,10 +1,6 @@
 #include "dialogs/frm_dialog.h"
 
-#include <QButtonGroup>
-#include <QDir>
 #include <QFont>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,64 +9,56 @@
 #include <QShowEvent>
 #include <array>
 #include <limits>
+#include <utility>
 
-#include "app/main_window.h"
-#include "app/prompt.h"
-#include "app/tag_list_model.h"
-#include "app/window_snap.h"
-#include "platform/path_text.h"
+#include "components/qt_text.h"
+#include "components/radio_group.h"
+#include "components/tag_list_model.h"
+#include "components/window_snap.h"
 
 namespace quenda {
 
 namespace {
 
-struct LayoutTexts {
-  const char* filter;
-  std::array<const char*, 5> labels;
-};
+// The items of RG stand in layout order: an item's index is its layout.
+static_assert(kFrmJapaneseLayout == 0 && kFrmOriginalLayout == 1);
+
+using LayoutLabels = std::array<const char*, 5>;
 
 // Indexed by layout. The second layout puts "complete or incomplete" in the
 // maker box and the file name in the song-count box.
-const std::array<LayoutTexts, 2> kLayouts{{
-    {"日本仕様FRM (*.frm)|*.frm", {"SPC作成者", "作成月日", "メーカー", "ゲーム名", "曲数"}},
-    {"本家仕様FRM (*.frm)|*.frm",
-     {"SPC作成者", "作成月日", "完全/不完全", "ゲーム名", "ファイル名"}},
+const std::array<LayoutLabels, 2> kLayoutLabels{{
+    {"SPC作成者", "作成月日", "メーカー", "ゲーム名", "曲数"},
+    {"SPC作成者", "作成月日", "完全/不完全", "ゲーム名", "ファイル名"},
 }};
-
-// Pixel sizes rather than points: the places of the controls are fixed in
-// pixels, so the texts must keep the size they were placed for.
-QFont PixelFont(const char* family, int pixels) {
-  QFont font(QString::fromUtf8(family));
-  font.setPixelSize(pixels);
-  return font;
-}
 
 }  // namespace
 
-TID6_FRM::TID6_FRM(TID6_MAIN& owner, std::size_t focusedRow)
-    : QDialog(&owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      owner_(owner) {
-  const FrmFields prefill = PrefillFrm(owner.Model().list(), focusedRow);
+TID6_FRM::TID6_FRM(const DialogContext& context, QWidget* owner, std::size_t focusedRow,
+                   FrmCreate create)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      create_(std::move(create)) {
+  const FrmFields prefill = PrefillFrm(context.model.list(), focusedRow);
 
   setObjectName(QStringLiteral("ID6_FRM"));
   setWindowTitle(QStringLiteral("FRM作成"));
   setFont(PixelFont("Tahoma", 11));
   setFixedSize(299, 218);
 
-  RG = new QGroupBox(QStringLiteral("出力形式"), this);
+  // The two items side by side, the first layout chosen.
+  RG = new RadioGroup(QStringLiteral("出力形式"),
+                      {QStringLiteral("日本仕様"), QStringLiteral("本家仕様")},
+                      {.columns = 2,
+                       .start = RadioGroup::Start::FirstItem,
+                       .margins = QMargins(8, 0, 8, 2),
+                       .columnSpacing = -1},
+                      this);
   RG->setObjectName(QStringLiteral("RG"));
   RG->setGeometry(80, 8, 185, 41);
-  auto* columns = new QGridLayout(RG);
-  columns->setContentsMargins(8, 0, 8, 2);
-  items_ = new QButtonGroup(this);
-  for (int i = 0; i < 2; ++i) {
-    auto* item = new QRadioButton(i == 0 ? QStringLiteral("日本仕様") : QStringLiteral("本家仕様"), RG);
-    item->setObjectName(QStringLiteral("RG_Item%1").arg(i));
-    items_->addButton(item, i);
-    columns->addWidget(item, 0, i);
+  for (int i = 0; i < RG->Count(); ++i) {
+    RG->Item(i)->setObjectName(QStringLiteral("RG_Item%1").arg(i));
   }
-  items_->button(kFrmJapaneseLayout)->setChecked(true);
 
   const std::array<int, 5> labelTops{60, 87, 111, 135, 159};
   const std::array<const char*, 5> labelNames{"Label1", "Label2", "Label3", "Label4", "Label5"};
@@ -128,26 +116,22 @@ TID6_FRM::TID6_FRM(TID6_MAIN& owner, std::size_t focusedRow)
   setTabOrder(E_gametitle, E_songnum);
   setTabOrder(E_songnum, B_Ok);
   setTabOrder(B_Ok, B_Close);
-  setTabOrder(B_Close, items_->button(0));
-  setTabOrder(items_->button(0), items_->button(1));
+  setTabOrder(B_Close, RG->Item(0));
+  setTabOrder(RG->Item(0), RG->Item(1));
   E_dumper->setFocus();
 
-  connect(items_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-    if (checked) RGClick();
-  });
+  connect(RG, &RadioGroup::ItemClicked, this, &TID6_FRM::RGClick);
   connect(B_Ok, &QPushButton::clicked, this, &TID6_FRM::B_OkClick);
   connect(B_Close, &QPushButton::clicked, this, &TID6_FRM::B_CloseClick);
   RGClick();
 
-  move(owner.pos());
-  AttachSnapper(this, owner.Snapper());
+  if (owner) move(owner->pos());
+  AttachSnapper(this, context.snapper);
 }
 
 int TID6_FRM::Layout() const {
-  return items_->checkedId() == kFrmOriginalLayout ? kFrmOriginalLayout : kFrmJapaneseLayout;
+  return RG->ItemIndex() == kFrmOriginalLayout ? kFrmOriginalLayout : kFrmJapaneseLayout;
 }
-
-QAbstractButton* TID6_FRM::RGItem(int index) const { return items_->button(index); }
 
 FrmFields TID6_FRM::Fields() const {
   return {ToU16(E_dumper->text()), ToU16(E_dumpdate->text()), ToU16(E_maker->text()),
@@ -155,39 +139,27 @@ FrmFields TID6_FRM::Fields() const {
 }
 
 void TID6_FRM::RGClick() {
-  const LayoutTexts& texts = kLayouts[static_cast<std::size_t>(Layout())];
+  const LayoutLabels& texts = kLayoutLabels[static_cast<std::size_t>(Layout())];
   const std::array<QLabel*, 5> labels{Label1, Label2, Label3, Label4, Label5};
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    labels[i]->setText(QString::fromUtf8(texts.labels[i]));
+    labels[i]->setText(QString::fromUtf8(texts[i]));
   }
 }
 
 void TID6_FRM::B_OkClick() {
-  const int layout = Layout();
-  FileDialogSpec& save = owner_.SaveDialog;
-  save.title = QStringLiteral("FRM出力");
-  save.defaultSuffix = QStringLiteral("frm");
-  save.filter = QString::fromUtf8(kLayouts[static_cast<std::size_t>(layout)].filter);
-  const QString file = owner_.RunSaveDialog(this);
-  if (file.isEmpty()) return;
-  if (!SaveFrm(TextToPath(ToU16(file)), Fields(), layout, owner_.Codes())) {
-    owner_.Prompter().Failure(this,
-                              QDir::toNativeSeparators(file) + QStringLiteral("に書き込めません"));
-    return;
-  }
-  // Only the save dialog follows the file; the next open starts where it did.
-  save.directory = QDir::toNativeSeparators(FolderPart(file));
-  B_CloseClick();
+  if (create_ && create_(this, Fields(), Layout())) B_CloseClick();
 }
 
-void TID6_FRM::B_CloseClick() { reject(); }
+void TID6_FRM::B_CloseClick() {
+  reject();
+}
 
 void TID6_FRM::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (shown_ || event->spontaneous()) return;
   shown_ = true;
   // The owner may have moved since the dialog was made.
-  move(owner_.pos());
+  if (QWidget* owner = parentWidget()) move(owner->pos());
 }
 
 void TID6_FRM::keyPressEvent(QKeyEvent* event) {

@@ -1,10 +1,17 @@
 #include "io/file_ops.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "io/byte_source.h"
 
 namespace quenda {
+
+bool FileOps::ResolveLinks(const std::filesystem::path& path, std::filesystem::path& target) {
+  std::error_code ec;
+  target = std::filesystem::canonical(path, ec);
+  return !ec;
+}
 
 bool FileOps::ReadPrefix(const std::filesystem::path& path, std::size_t limit,
                          std::vector<std::uint8_t>& out) {

@@ -29,7 +29,7 @@ class FileOps {
  public:
   virtual ~FileOps() = default;
   // The file a path finally names, symbolic links followed.
-  virtual bool ResolveLinks(const std::filesystem::path& path, std::filesystem::path& target) = 0;
+  virtual bool ResolveLinks(const std::filesystem::path& path, std::filesystem::path& target);
   // Whether the file may be changed: it exists and opens for writing.
   virtual bool IsWritable(const std::filesystem::path& path) = 0;
   // Reads at most limit bytes from the start of the file; by default

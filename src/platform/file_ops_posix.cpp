@@ -40,8 +40,8 @@ class FdSource : public ByteSource {
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
     std::size_t done = 0;
     while (done < out.size()) {
-      const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                                static_cast<off_t>(offset + done));
+      const ssize_t n =
+          ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
@@ -228,12 +228,6 @@ fs::path FolderOf(const fs::path& path) {
 
 class PosixFileOps : public FileOps {
  public:
-  bool ResolveLinks(const fs::path& path, fs::path& target) override {
-    std::error_code ec;
-    target = fs::canonical(path, ec);
-    return !ec;
-  }
-
   bool IsWritable(const fs::path& path) override {
     // Only regular files are rewritten; a device is not even opened.
     struct stat st;

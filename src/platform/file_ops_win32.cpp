@@ -85,12 +85,6 @@ class HandleTempFile : public TempFile {
 
 class Win32FileOps : public FileOps {
  public:
-  bool ResolveLinks(const fs::path& path, fs::path& target) override {
-    std::error_code ec;
-    target = fs::canonical(path, ec);
-    return !ec;
-  }
-
   bool IsWritable(const fs::path& path) override {
     const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

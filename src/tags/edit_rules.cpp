@@ -324,7 +324,11 @@ std::u16string AmpFromAnswer(std::u16string_view answer) {
 }
 
 std::u16string CutToBoxLength(std::u16string_view text, std::size_t maxChars) {
-  return std::u16string(CutWhole(text, maxChars));
+  std::u16string_view cut = CutWhole(text, maxChars);
+  // A box holds typing to its limit by UTF-16 units and may stop there after
+  // the first half of a pair, which is no whole character either.
+  if (!cut.empty() && IsHighSurrogate(cut.back())) cut.remove_suffix(1);
+  return std::u16string(cut);
 }
 
 }  // namespace quenda

@@ -307,7 +307,8 @@ std::u16string AmpDefaultAnswer(std::u16string_view ampBox);
 std::u16string AmpFromAnswer(std::u16string_view answer);
 
 // The first maxChars characters of text (UTF-16 units, as the boxes count
-// them), never half of a surrogate pair; text itself when it fits.
+// them), never half of a surrogate pair: also a text that fits loses a
+// first half left alone at its end.
 std::u16string CutToBoxLength(std::u16string_view text, std::size_t maxChars);
 
 }  // namespace quenda

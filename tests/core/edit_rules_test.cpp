@@ -766,6 +766,7 @@ TEST_F(EditRulesTest, BoxLengthCountsCharactersAndKeepsSurrogatePairsWhole) {
       {"kanji count one each", Repeat(u"亜", 40), 32, Repeat(u"亜", 32)},
       {"no half surrogate pair", u"a" + smile + u"b", 2, u"a"},
       {"pair that fits", u"a" + smile + u"b", 3, u"a" + smile},
+      {"first half alone at the end of a text that fits", u"ab" + smile.substr(0, 1), 32, u"ab"},
       {"empty", u"", 2, u""},
   };
   for (const Case& c : cases) {

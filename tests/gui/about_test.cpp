@@ -3,11 +3,10 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -187,33 +186,37 @@ class AboutTest : public QObject {
     });
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
+    auto* appTitle = test::Find<QLabel>(box, "L_AppTitle");
+    auto* maker = test::Find<QLabel>(box, "Label2");
+    auto* web = test::Find<TURLLink>(box, "L_URL");
+    auto* mail = test::Find<TURLLink>(box, "URLLink1");
     QCOMPARE(box.windowTitle(), QStringLiteral("バージョン情報"));
     QCOMPARE(box.palette().color(QPalette::Window), QColor(Qt::black));
-    QCOMPARE(box.L_AppTitle->text(), QStringLiteral("Quenda 190511"));
-    QVERIFY(box.L_AppTitle->font().bold());
-    QCOMPARE(box.Label2->text(), QStringLiteral("Ostwerk"));
-    QCOMPARE(box.Label2->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QCOMPARE(appTitle->text(), QStringLiteral("Quenda 190511"));
+    QVERIFY(appTitle->font().bold());
+    QCOMPARE(maker->text(), QStringLiteral("Ostwerk"));
+    QCOMPARE(maker->palette().color(QPalette::WindowText), QColor(Qt::white));
 
-    QCOMPARE(box.L_URL->Link(), MakerWebAddress());
-    QCOMPARE(box.L_URL->text(), MakerWebAddress());
-    QCOMPARE(box.URLLink1->Link(), QStringLiteral("mailto:") + MakerMailAddress());
-    QCOMPARE(box.URLLink1->text(), MakerMailAddress());
-    for (TURLLink* link : {box.L_URL, box.URLLink1}) {
+    QCOMPARE(web->Link(), MakerWebAddress());
+    QCOMPARE(web->text(), MakerWebAddress());
+    QCOMPARE(mail->Link(), QStringLiteral("mailto:") + MakerMailAddress());
+    QCOMPARE(mail->text(), MakerMailAddress());
+    for (TURLLink* link : {web, mail}) {
       QCOMPARE(link->URLType(), TURLLink::tpURL);
       QVERIFY(!link->EnableShowHint());
       QVERIFY(link->font().underline());
       QCOMPARE(link->FontColor(), QColor(Qt::white));
       QCOMPARE(link->LinkColor(), QColor(Qt::red));
     }
-    QTest::mouseClick(box.URLLink1, Qt::LeftButton);
-    QTest::mouseClick(box.L_URL, Qt::LeftButton);
+    QTest::mouseClick(mail, Qt::LeftButton);
+    QTest::mouseClick(web, Qt::LeftButton);
     QCOMPARE(opened,
              (QStringList{QStringLiteral("mailto:") + MakerMailAddress(), MakerWebAddress()}));
 
     const QImage banner = MakerBanner();
     QCOMPARE(banner.size(), QSize(200, 40));
     QCOMPARE(banner.depth(), 24);
-    QCOMPARE(box.Image->pixmap().size(), QSize(200, 40));
+    QCOMPARE(test::Find<QLabel>(box, "Image")->pixmap().size(), QSize(200, 40));
   }
 
   void commandOpensTheBoxModallyOffTheTopmostBand() {
@@ -229,26 +232,26 @@ class AboutTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.S_TopClick();
-    QVERIFY(window.S_Top->isChecked());
+    QVERIFY(test::Find<QAction>(window, "S_Top")->isChecked());
 
     QPointer<TID6_ABOUT> seen;
     QString title;
     bool topWhileOpen = true;
     QPoint at;
-    test::WithModal([&] { window.S_About->trigger(); },
-              [&](QWidget* modal) {
-                seen = qobject_cast<TID6_ABOUT*>(modal);
-                if (!seen) return;
-                title = seen->L_AppTitle->text();
-                topWhileOpen = window.S_Top->isChecked();
-                at = seen->frameGeometry().topLeft();
-                QCOMPARE(seen->parentWidget(), &window);
-              });
+    test::WithModal([&] { test::Find<QAction>(window, "S_About")->trigger(); },
+                    [&](QWidget* modal) {
+                      seen = qobject_cast<TID6_ABOUT*>(modal);
+                      if (!seen) return;
+                      title = test::Find<QLabel>(*seen, "L_AppTitle")->text();
+                      topWhileOpen = test::Find<QAction>(window, "S_Top")->isChecked();
+                      at = seen->frameGeometry().topLeft();
+                      QCOMPARE(seen->parentWidget(), &window);
+                    });
     QCOMPARE(title, QStringLiteral("Quenda 190511"));
     QVERIFY(!topWhileOpen);
     QCOMPARE(at, window.frameGeometry().topLeft());
     QVERIFY(seen.isNull());
-    QVERIFY(!window.S_Top->isChecked());
+    QVERIFY(!test::Find<QAction>(window, "S_Top")->isChecked());
   }
 };
 

@@ -8,7 +8,6 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
-#include <QWindow>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,7 +15,8 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/tag_list_model.h"
+#include "components/radio_group.h"
+#include "components/tag_list_model.h"
 #include "dialogs/edit_dialog.h"
 #include "gui_support.h"
 #include "spc_image.h"
@@ -27,18 +27,6 @@ namespace quenda {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Also records what the input box was asked with.
-class RecordingPrompt : public test::FakePrompt {
- public:
-  std::optional<QString> Input(QWidget* owner, const QString& caption, const QString& label,
-                               const QString& value) override {
-    captions << caption;
-    offered << value;
-    return FakePrompt::Input(owner, caption, label, value);
-  }
-  QStringList captions, offered;
-};
 
 const QString kClearQuestion = QStringLiteral("入力内容を初期化します\nよろしいですか?");
 
@@ -77,25 +65,9 @@ QStringList Cells(const RowTexts& row) {
 }
 
 // The main window with rows of the test's making, and the dialog on it.
-struct Harness {
-  Harness() {
-    codePage = CodePage::Named("CP932");
-    if (!codePage) throw std::runtime_error("CP932 is not available");
-    MainWindowOptions o;
-    o.settingsPath = dir.path() / "quenda.ini";
-    o.prompt = &prompt;
-    o.codePage = codePage.get();
-    window = std::make_unique<TID6_MAIN>(std::move(o));
-  }
-
-  void AddRow(const RowTexts& row) { window->Model().list().Append(row); }
+struct Harness : test::Harness {
   void AddRows(int count) {
     for (int i = 0; i < count; ++i) AddRow(BlankRow(QStringLiteral("r%1.spc").arg(i)));
-  }
-
-  void Focus(int row) {
-    window->ListView->selectionModel()->setCurrentIndex(window->Model().index(row, 0),
-                                                        QItemSelectionModel::NoUpdate);
   }
 
   // The dialog as the command shows it, without the modal loop, on row.
@@ -103,16 +75,14 @@ struct Harness {
     Focus(row);
     EditDialogOptions options;
     options.today = [this] { return today; };
-    dialog = std::make_unique<TID6_EDIT>(*window, options);
+    dialog = std::make_unique<TID6_EDIT>(window->Context(), window.get(), options);
     dialog->show();
     return *dialog;
   }
 
   template <typename T>
   T* Find(const QString& name) const {
-    auto* w = dialog->findChild<T*>(name);
-    if (!w) throw std::runtime_error("no control " + name.toStdString());
-    return w;
+    return test::Find<T>(*dialog, name);
   }
 
   // Types text into a box as the user would, replacing what it held.
@@ -170,15 +140,6 @@ struct Harness {
 
   void Click(const QString& name) { Find<QPushButton>(name)->click(); }
 
-  const RowTexts& Row(int r) const {
-    return window->Model().list().row(static_cast<std::size_t>(r)).texts;
-  }
-  bool Ticked(int r) const { return window->Model().list().row(static_cast<std::size_t>(r)).checked; }
-
-  test::TempDir dir;
-  RecordingPrompt prompt;
-  std::unique_ptr<CodePage> codePage;
-  std::unique_ptr<TID6_MAIN> window;
   std::unique_ptr<TID6_EDIT> dialog;
   Date today{2019, 5, 11};
 };
@@ -385,7 +346,7 @@ class EditDialogTest : public QObject {
     TID6_EDIT& d = h.Open(0);
     QCOMPARE(h.States(expected), expected);
     QCOMPARE(d.windowTitle(), QStringLiteral("a.spc"));
-    QVERIFY(!h.Ticked(0));
+    QVERIFY(!h.Checked(0));
     QCOMPARE(Cells(h.Row(0)), Cells(row));
   }
 
@@ -461,7 +422,7 @@ class EditDialogTest : public QObject {
     RowTexts expected = StoredBlank("a.spc");
     Apply(expected, cells);
     QCOMPARE(Cells(h.Row(0)), Cells(expected));
-    QVERIFY(h.Ticked(0));
+    QVERIFY(h.Checked(0));
     QCOMPARE(h.States(after), after);
   }
 
@@ -502,7 +463,7 @@ class EditDialogTest : public QObject {
     h.Type("E_ID666_songtitle", "New");
     h.Type("E_ID666_songtime", "240");
     h.Click("B_Write");
-    QVERIFY(WriteRow(h.Row(0), *h.codePage));
+    QVERIFY(WriteRow(h.Row(0), h.codePage));
 
     const test::Bytes expected = test::SpcImage()
                                      .Text(0x2E, "New", 32)
@@ -543,7 +504,7 @@ class EditDialogTest : public QObject {
     QCOMPARE(Text(h.Row(1)[kColXid6SongTitle]), QStringLiteral("title of b.spc"));
     QCOMPARE(h.State("C_XID6_artist"), QStringLiteral("1"));
     QCOMPARE(Text(h.Row(2)[kColXid6Artist]), QStringLiteral("artist of c.spc"));
-    QVERIFY(h.Ticked(0) && h.Ticked(1) && !h.Ticked(2));
+    QVERIFY(h.Checked(0) && h.Checked(1) && !h.Checked(2));
   }
 
   // A row naming no emulator shows none, so stepping on through it does not
@@ -604,7 +565,7 @@ class EditDialogTest : public QObject {
     h.Type("E_ID666_comment", "stored");
     h.Click(button);
     QCOMPARE(d.EditRowIndex, end);
-    QVERIFY(h.Ticked(start));
+    QVERIFY(h.Checked(start));
     QCOMPARE(Text(h.Row(start)[kColId6Comment]), QStringLiteral("stored"));
     // The list's own focus stays where it was.
     QVERIFY(h.window->FocusedRow() == std::optional<std::size_t>(start));
@@ -623,7 +584,7 @@ class EditDialogTest : public QObject {
     row[kColXid6Mute] = u"O-------";
     row[kColXid6Intro] = u"00:01:00";
     h.AddRow(row);
-    TID6_EDIT& d = h.Open(0);
+    h.Open(0);
     h.Set("C_ID666_tagexists=1");
     h.Set("C_XID6_amp=1");
     h.prompt.answers = {yes};
@@ -634,7 +595,8 @@ class EditDialogTest : public QObject {
     const QStringList before{"E_ID666_songtitle=Song", "C_XID6_channeldis1=1",
                              "C_ID666_tagexists=1", "C_XID6_amp=1"};
     QCOMPARE(h.States(after), yes ? after : before);
-    QCOMPARE(d.L_XID6_totaltime->text(), yes ? QStringLiteral("00:00:00") : "00:01:00");
+    QCOMPARE(h.Find<QLabel>("L_XID6_totaltime")->text(),
+             yes ? QStringLiteral("00:00:00") : "00:01:00");
     QCOMPARE(Cells(h.Row(0)), Cells(row));
     h.Click("B_Write");
     if (yes) QCOMPARE(Cells(h.Row(0)), Cells(StoredBlank("a.spc")));
@@ -707,7 +669,7 @@ class EditDialogTest : public QObject {
     QVERIFY(widget->hasFocus());
     QTest::keyClick(widget, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(d.EditRowIndex, rowAfter);
-    QCOMPARE(h.Ticked(1), stored);
+    QCOMPARE(h.Checked(1), stored);
     QCOMPARE(Text(h.Row(1)[kColId6SongTitle]),
              stored ? QStringLiteral("Edited") : QStringLiteral("r1"));
     QCOMPARE(d.isVisible(), open);
@@ -903,9 +865,9 @@ class EditDialogTest : public QObject {
     h.Type("E_XID6_amp", box);
     h.prompt.inputAnswers = {answered ? std::optional<QString>(answer) : std::nullopt};
     h.Click("B_XID6_CalcAmp");
-    QCOMPARE(h.prompt.captions, QStringList{"音量倍率の計算"});
+    QCOMPARE(h.prompt.inputCaptions, QStringList{"音量倍率の計算"});
     QCOMPARE(h.prompt.inputs, QStringList{"VellumSPCで使われている音量を入力(0～70)"});
-    QCOMPARE(h.prompt.offered, QStringList{offered});
+    QCOMPARE(h.prompt.inputOffers, QStringList{offered});
     QCOMPARE(h.State("E_XID6_amp"), result);
     h.Click("B_Write");
     QCOMPARE(Text(h.Row(0)[kColXid6Amp]), stored);
@@ -936,12 +898,12 @@ class EditDialogTest : public QObject {
     QFETCH(QStringList, labels);
     Harness h;
     h.AddRows(1);
-    TID6_EDIT& d = h.Open(0);
-    QCOMPARE(d.L_XID6_totaltime->text(), QStringLiteral("00:00:00"));
+    h.Open(0);
+    QCOMPARE(h.Find<QLabel>("L_XID6_totaltime")->text(), QStringLiteral("00:00:00"));
     QStringList shown;
     for (const QString& step : steps) {
       h.Set(step);
-      shown << d.L_XID6_totaltime->text();
+      shown << h.Find<QLabel>("L_XID6_totaltime")->text();
     }
     QCOMPARE(shown, labels);
   }
@@ -981,12 +943,12 @@ class EditDialogTest : public QObject {
     row[kColXid6LoopCount] = u"2";
     row[kColXid6Fade] = u"10";
     h.AddRow(row);
-    TID6_EDIT& d = h.Open(0);
+    h.Open(0);
     QCOMPARE(h.States({"E_XID6_introduction_len_h=", "E_XID6_introduction_len_m=",
                        "E_XID6_introduction_len_s="}),
              (QStringList{"E_XID6_introduction_len_h=1", "E_XID6_introduction_len_m=40",
                           "E_XID6_introduction_len_s=0"}));
-    QCOMPARE(d.L_XID6_totaltime->text(), QStringLiteral("01:41:10"));
+    QCOMPARE(h.Find<QLabel>("L_XID6_totaltime")->text(), QStringLiteral("01:41:10"));
   }
 
   // -------------------------------------------------------------------------
@@ -998,10 +960,10 @@ class EditDialogTest : public QObject {
     h.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     h.window->S_TopClick();
-    QVERIFY(h.window->S_Top->isChecked());
+    QVERIFY(h.Action("S_Top")->isChecked());
     h.Focus(2);
 
-    h.window->S_ID666Edit->trigger();
+    h.Action("S_ID666Edit")->trigger();
     const QList<TID6_EDIT*> open = h.window->findChildren<TID6_EDIT*>();
     QCOMPARE(open.size(), qsizetype{1});
     TID6_EDIT* d = open.front();
@@ -1010,15 +972,15 @@ class EditDialogTest : public QObject {
     QCOMPARE(d->pos(), h.window->pos());
     QCOMPARE(d->EditRowIndex, 2);
     QCOMPARE(d->windowTitle(), QStringLiteral("r2.spc"));
-    QVERIFY(!h.window->S_Top->isChecked());
+    QVERIFY(!h.Action("S_Top")->isChecked());
 
     d->findChild<QLineEdit*>(QStringLiteral("E_ID666_songtitle"))->setText("Not stored");
     QTest::keyClick(d, Qt::Key_Escape);
     // Gone once closed; nothing was stored.
     QTRY_VERIFY(h.window->findChildren<TID6_EDIT*>().isEmpty());
-    QVERIFY(!h.Ticked(2));
+    QVERIFY(!h.Checked(2));
     QCOMPARE(Text(h.Row(2)[kColId6SongTitle]), QString());
-    QVERIFY(!h.window->S_Top->isChecked());
+    QVERIFY(!h.Action("S_Top")->isChecked());
   }
 
   void keyboardAloneOpensEditsAndStores() {
@@ -1028,9 +990,9 @@ class EditDialogTest : public QObject {
     h.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
     h.Focus(1);
-    h.window->ListView->setFocus();
+    h.List()->setFocus();
 
-    QTest::keyClick(h.window->ListView, Qt::Key_Return);
+    QTest::keyClick(h.List(), Qt::Key_Return);
     QCOMPARE(h.window->findChildren<TID6_EDIT*>().size(), qsizetype{1});
     TID6_EDIT* d = h.window->findChildren<TID6_EDIT*>().front();
     QVERIFY(QTest::qWaitForWindowActive(d));
@@ -1039,9 +1001,9 @@ class EditDialogTest : public QObject {
     QTest::keyClick(box, Qt::Key_Return);
     // Enter in the dialog stores; it does not open a second one.
     QCOMPARE(h.window->findChildren<TID6_EDIT*>().size(), qsizetype{1});
-    QVERIFY(h.Ticked(1));
+    QVERIFY(h.Checked(1));
     QCOMPARE(Text(h.Row(1)[kColId6SongTitle]), QStringLiteral("Typed"));
-    QVERIFY(!h.Ticked(0));
+    QVERIFY(!h.Checked(0));
     QTest::keyClick(box, Qt::Key_Escape);
     QTRY_VERIFY(h.window->findChildren<TID6_EDIT*>().isEmpty());
   }
@@ -1051,22 +1013,21 @@ class EditDialogTest : public QObject {
     h.AddRows(1);
     h.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
-    QVERIFY(h.window->Snapper());
+    QVERIFY(h.window->Context().snapper);
     TID6_EDIT& d = h.Open(0);
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     // The user drags the dialog to 5 px from the left edge of the screen.
-    d.windowHandle()->setFramePosition(QPoint(60, 40));
-    QTest::qWait(40);
-    d.windowHandle()->setFramePosition(QPoint(5, 40));
-    QTRY_COMPARE_WITH_TIMEOUT(d.frameGeometry().topLeft(), QPoint(0, 40), 3000);
+    test::MoveEnd(d);
+    test::Drag(d, {{60, 40}, {5, 40}});
+    test::MoveEnd(d).EndMove();
+    QCOMPARE(d.frameGeometry().topLeft(), QPoint(0, 40));
   }
 
   void commandWithoutAFocusedRowOpensNothing() {
     Harness h;
     h.AddRows(2);
-    h.window->ListView->selectRow(1);
-    h.window->ListView->selectionModel()->setCurrentIndex(QModelIndex(),
-                                                          QItemSelectionModel::NoUpdate);
+    h.List()->selectRow(1);
+    h.List()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     h.window->S_ID666EditClick();
     QVERIFY(h.window->findChildren<TID6_EDIT*>().isEmpty());
   }

@@ -6,13 +6,11 @@
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/tag_list_model.h"
+#include "components/tag_list_model.h"
 #include "export/playlist_export.h"
 #include "export/tab_export.h"
 #include "gui_support.h"
@@ -23,77 +21,25 @@ namespace quenda {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Harness;
 using test::PathQString;
 
-struct Harness {
-  Harness() {
-    codePage = CodePage::Named("CP932");
-    if (!codePage) throw std::runtime_error("CP932 is not available");
-    MainWindowOptions o;
-    o.settingsPath = dir.path() / "quenda.ini";
-    o.prompt = &prompt;
-    o.codePage = codePage.get();
-    o.openFiles = [this](QWidget*, const FileDialogSpec&) { return openAnswer; };
-    o.saveFile = [this](QWidget*, const FileDialogSpec& spec) {
-      saveShown << spec;
-      return saveAnswer;
-    };
-    window = std::make_unique<TID6_MAIN>(std::move(o));
-  }
-
-  // An SPC file whose ID666 song title is title, in the code page.
-  fs::path Spc(const fs::path& relative, std::u16string_view title) const {
-    return dir.Write(relative,
-                     test::SpcImage().Text(0x2E, codePage->Encode(title), 32).bytes);
-  }
-
-  void Open(const std::vector<fs::path>& paths) { window->OpenPaths(paths); }
-
-  // The three rows most tests export: a title that needs quoting, one in
-  // Japanese, one in a subfolder.
-  void LoadThree() {
-    Open({Spc("in/a.spc", u"a,b"), Spc("in/b.spc", u"曲名"), Spc("in/sub/c.spc", u"Gamma")});
-    window->Model().list().SetChecked(1, true);
-  }
-
-  QStringList Names() const {
-    QStringList names;
-    const TagListModel& model = window->Model();
-    for (std::size_t r = 0; r < model.size(); ++r) {
-      names << ToQString(model.list().row(r).texts[kColFileName]);
-    }
-    return names;
-  }
-
-  std::vector<RowTexts> Texts() const {
-    std::vector<RowTexts> texts;
-    for (std::size_t r = 0; r < window->Model().size(); ++r) {
-      texts.push_back(window->Model().list().row(r).texts);
-    }
-    return texts;
-  }
-
-  // A folder as the dialogs keep it.
-  QString Folder(const fs::path& folder) const {
-    return QDir::toNativeSeparators(PathQString(folder) + QLatin1Char('/'));
-  }
-
-  test::TempDir dir;
-  test::FakePrompt prompt;
-  std::unique_ptr<CodePage> codePage;
-  QStringList openAnswer;
-  QString saveAnswer;
-  QList<FileDialogSpec> saveShown;
-  std::unique_ptr<TID6_MAIN> window;
-};
-
-QAction* Action(QWidget& window, const QString& name) {
-  auto* action = window.findChild<QAction*>(name);
-  if (!action) throw std::runtime_error("no action " + name.toStdString());
-  return action;
+// The three rows most tests export: a title that needs quoting, one in
+// Japanese, one in a subfolder; the second ticked.
+void LoadThree(Harness& h) {
+  h.window->OpenPaths(
+      {h.Spc("in/a.spc", u"a,b"), h.Spc("in/b.spc", u"曲名"), h.Spc("in/sub/c.spc", u"Gamma")});
+  h.window->Model().list().SetChecked(1, true);
 }
 
-test::Bytes AsBytes(const std::string& s) { return test::Bytes(s.begin(), s.end()); }
+// A folder as the dialogs keep it.
+QString Folder(const fs::path& folder) {
+  return QDir::toNativeSeparators(PathQString(folder) + QLatin1Char('/'));
+}
+
+test::Bytes AsBytes(const std::string& s) {
+  return test::Bytes(s.begin(), s.end());
+}
 
 // The two exports: how the save dialog is set up and whether the open
 // dialog follows the saved file at once (playlist) or one save behind (text).
@@ -103,10 +49,14 @@ void AddExportRows() {
   QTest::addColumn<QString>("filter");
   QTest::addColumn<QString>("suffix");
   QTest::addColumn<bool>("openFollowsAtOnce");
-  QTest::newRow("tab text") << "S_SaveCSV" << "タブ区切りテキスト形式で保存"
-                            << "タブ区切りテキスト (*.txt)|*.txt" << "txt" << false;
-  QTest::newRow("playlist") << "S_SaveSPL" << "プレイリスト出力"
-                            << "VellumSPC プレイリスト (*.spl)|*.spl" << "spl" << true;
+  QTest::newRow("tab text") << "S_SaveCSV"
+                            << "タブ区切りテキスト形式で保存"
+                            << "タブ区切りテキスト (*.txt)|*.txt"
+                            << "txt" << false;
+  QTest::newRow("playlist") << "S_SaveSPL"
+                            << "プレイリスト出力"
+                            << "VellumSPC プレイリスト (*.spl)|*.spl"
+                            << "spl" << true;
 }
 
 }  // namespace
@@ -120,10 +70,10 @@ class FileCommandsTest : public QObject {
     QFETCH(QString, command);
     Harness h;
     h.saveAnswer = PathQString(h.dir.path() / "out.x");
-    h.window->OpenDialog.directory = QStringLiteral("/open/");
-    Action(*h.window, command)->trigger();
+    h.window->OpenDialogSettings().directory = QStringLiteral("/open/");
+    h.Action(command)->trigger();
     QVERIFY(h.saveShown.isEmpty());
-    QCOMPARE(h.window->OpenDialog.directory, QStringLiteral("/open/"));
+    QCOMPARE(h.window->OpenDialogSettings().directory, QStringLiteral("/open/"));
     QVERIFY(!fs::exists(h.dir.path() / "out.x"));
   }
 
@@ -134,20 +84,20 @@ class FileCommandsTest : public QObject {
     QFETCH(QString, filter);
     QFETCH(QString, suffix);
     Harness h;
-    h.LoadThree();
-    h.window->OpenDialog.directory = QStringLiteral("/open/");
-    h.window->SaveDialog.directory = QStringLiteral("/save/");
+    LoadThree(h);
+    h.window->OpenDialogSettings().directory = QStringLiteral("/open/");
+    h.window->SaveDialogSettings().directory = QStringLiteral("/save/");
     const auto before = test::ListFolder(h.dir.path());
 
-    Action(*h.window, command)->trigger();
+    h.Action(command)->trigger();
 
     QCOMPARE(h.saveShown.size(), 1);
     QCOMPARE(h.saveShown[0].title, title);
     QCOMPARE(h.saveShown[0].filter, filter);
     QCOMPARE(h.saveShown[0].defaultSuffix, suffix);
     QCOMPARE(h.saveShown[0].directory, QStringLiteral("/save/"));
-    QCOMPARE(h.window->OpenDialog.directory, QStringLiteral("/open/"));
-    QCOMPARE(h.window->SaveDialog.directory, QStringLiteral("/save/"));
+    QCOMPARE(h.window->OpenDialogSettings().directory, QStringLiteral("/open/"));
+    QCOMPARE(h.window->SaveDialogSettings().directory, QStringLiteral("/save/"));
     QCOMPARE(test::ListFolder(h.dir.path()), before);
     QVERIFY(h.prompt.failures.isEmpty());
   }
@@ -157,24 +107,24 @@ class FileCommandsTest : public QObject {
     QFETCH(QString, command);
     QFETCH(bool, openFollowsAtOnce);
     Harness h;
-    h.LoadThree();
+    LoadThree(h);
     const std::vector<RowTexts> rows = h.Texts();
-    h.window->OpenDialog.directory = QStringLiteral("/open/");
-    h.window->SaveDialog.directory = QStringLiteral("/save/");
+    h.window->OpenDialogSettings().directory = QStringLiteral("/open/");
+    h.window->SaveDialogSettings().directory = QStringLiteral("/save/");
     const bool text = command == QLatin1String("S_SaveCSV");
     const fs::path first = h.dir.path() / "out" / (text ? "tags.txt" : "all.spl");
     fs::create_directories(first.parent_path());
     h.saveAnswer = PathQString(first);
 
-    Action(*h.window, command)->trigger();
+    h.Action(command)->trigger();
 
     // What the core makes of the same rows, byte for byte.
-    const std::string expected = text ? TabTextBytes(h.window->Model().list(), *h.codePage)
+    const std::string expected = text ? TabTextBytes(h.window->Model().list(), h.codePage)
                                       : PlaylistBytes(h.window->Model().list(), first);
     QCOMPARE(test::ReadAll(first), AsBytes(expected));
     if (text) {
       QVERIFY(expected.find("\"a,b\"\t") != std::string::npos);
-      QVERIFY(expected.find(h.codePage->Encode(u"曲名")) != std::string::npos);
+      QVERIFY(expected.find(h.codePage.Encode(u"曲名")) != std::string::npos);
     } else {
       QVERIFY(expected.starts_with("\xFF\xFE"));
       QVERIFY(expected.find(std::string("a\0.\0s\0p\0c\0\r\0\n\0", 14)) != std::string::npos);
@@ -182,20 +132,21 @@ class FileCommandsTest : public QObject {
     QVERIFY(h.prompt.failures.isEmpty());
     QCOMPARE(h.Texts(), rows);
 
-    const QString out = h.Folder(h.dir.path() / "out");
-    QCOMPARE(h.window->SaveDialog.directory, out);
-    QCOMPARE(h.window->OpenDialog.directory, openFollowsAtOnce ? out : QStringLiteral("/save/"));
+    const QString out = Folder(h.dir.path() / "out");
+    QCOMPARE(h.window->SaveDialogSettings().directory, out);
+    QCOMPARE(h.window->OpenDialogSettings().directory,
+             openFollowsAtOnce ? out : QStringLiteral("/save/"));
 
     // A second save starts where the first one ended.
     const fs::path second = h.dir.path() / "out2" / first.filename();
     fs::create_directories(second.parent_path());
     h.saveAnswer = PathQString(second);
-    Action(*h.window, command)->trigger();
+    h.Action(command)->trigger();
     QCOMPARE(h.saveShown.size(), 2);
     QCOMPARE(h.saveShown[1].directory, out);
-    const QString out2 = h.Folder(h.dir.path() / "out2");
-    QCOMPARE(h.window->SaveDialog.directory, out2);
-    QCOMPARE(h.window->OpenDialog.directory, openFollowsAtOnce ? out2 : out);
+    const QString out2 = Folder(h.dir.path() / "out2");
+    QCOMPARE(h.window->SaveDialogSettings().directory, out2);
+    QCOMPARE(h.window->OpenDialogSettings().directory, openFollowsAtOnce ? out2 : out);
     QVERIFY(fs::exists(second));
   }
 
@@ -203,12 +154,12 @@ class FileCommandsTest : public QObject {
   void aFailedSaveIsShownAndKeepsTheList() {
     QFETCH(QString, command);
     Harness h;
-    h.LoadThree();
+    LoadThree(h);
     const std::vector<RowTexts> rows = h.Texts();
     const fs::path target = h.dir.path() / "missing" / "out.x";
     h.saveAnswer = PathQString(target);
 
-    Action(*h.window, command)->trigger();
+    h.Action(command)->trigger();
 
     QCOMPARE(h.prompt.failures,
              QStringList{QDir::toNativeSeparators(PathQString(target)) + "に書き込めません"});
@@ -222,7 +173,7 @@ class FileCommandsTest : public QObject {
     const fs::path b = h.Spc("in/b.spc", u"Beta");
     const fs::path a = h.Spc("in/a.spc", u"Alpha");
     const fs::path c = h.Spc("in/sub/c.spc", u"Gamma");
-    h.Open({b, a, c});
+    h.window->OpenPaths({b, a, c});
     const fs::path list = h.dir.path() / "lists" / "all.spl";
     fs::create_directories(list.parent_path());
     h.saveAnswer = PathQString(list);
@@ -236,7 +187,7 @@ class FileCommandsTest : public QObject {
     h.window->S_OpenClick();
     QCOMPARE(h.Names(), (QStringList{"b.spc", "a.spc", "c.spc"}));
     QCOMPARE(h.window->Model().PathText(2), PathQString(c));
-    QAbstractItemModel* shown = h.window->ListView->model();
+    QAbstractItemModel* shown = h.List()->model();
     QCOMPARE(shown->rowCount(), 3);
     QCOMPARE(shown->data(shown->index(1, kColId6SongTitle)).toString(), QStringLiteral("Alpha"));
 
@@ -249,18 +200,18 @@ class FileCommandsTest : public QObject {
 
   void anOpenedTextReplacesTheRowTextsItNames() {
     Harness h;
-    h.Open({h.Spc("in/a.spc", u"Alpha"), h.Spc("in/b.spc", u"Beta")});
+    h.window->OpenPaths({h.Spc("in/a.spc", u"Alpha"), h.Spc("in/b.spc", u"Beta")});
     const QString game = h.window->Model().index(0, kColId6GameTitle).data().toString();
     // One line: the first row's columns 1 and 2; column 3 has no tab after it
     // and keeps its text.
     const fs::path text =
-        h.dir.Write("in/t.txt", h.codePage->Encode(u"○\t新しい曲\tignored") + "\r\n");
+        h.dir.Write("in/t.txt", h.codePage.Encode(u"○\t新しい曲\tignored") + "\r\n");
     QSignalSpy changed(&h.window->Model(), &QAbstractItemModel::dataChanged);
 
     h.openAnswer = {PathQString(text)};
     h.window->S_OpenClick();
 
-    QAbstractItemModel* shown = h.window->ListView->model();
+    QAbstractItemModel* shown = h.List()->model();
     QCOMPARE(shown->data(shown->index(0, kColId6SongTitle)).toString(), QStringLiteral("新しい曲"));
     QCOMPARE(shown->data(shown->index(0, kColId6GameTitle)).toString(), game);
     QCOMPARE(shown->data(shown->index(1, kColId6SongTitle)).toString(), QStringLiteral("Beta"));
@@ -278,7 +229,7 @@ class FileCommandsTest : public QObject {
 
   void anExportedTextReadsBackTheTexts() {
     Harness h;
-    h.LoadThree();
+    LoadThree(h);
     const std::vector<RowTexts> saved = h.Texts();
     const fs::path text = h.dir.path() / "tags.txt";
     h.saveAnswer = PathQString(text);
@@ -288,7 +239,7 @@ class FileCommandsTest : public QObject {
       h.window->Model().list().SetText(r, kColId6SongTitle, u"changed");
       h.window->Model().list().SetText(r, kColId6Emulator, u"");
     }
-    h.Open({text});
+    h.window->OpenPaths({text});
     QCOMPARE(h.Texts(), saved);
   }
 

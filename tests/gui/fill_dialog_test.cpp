@@ -2,7 +2,6 @@
 // what a fill writes into the rows and from which row, and the command that
 // opens it.
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -12,17 +11,15 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
-#include <QWindow>
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "app/main_window.h"
-#include "app/tag_list_model.h"
+#include "components/radio_group.h"
+#include "components/tag_list_model.h"
 #include "dialogs/fill_dialog.h"
 #include "gui_support.h"
 #include "spc_image.h"
@@ -35,7 +32,7 @@ namespace {
 const QString kQuestion = QStringLiteral("選択した内容で変更します\nよろしいですか?");
 
 // A row whose cells say where they are: "r<row>c<column>".
-RowTexts Row(int row) {
+RowTexts TaggedRow(int row) {
   RowTexts texts;
   for (int c = 0; c < kColumnCount; ++c) {
     const std::string tag = "r" + std::to_string(row) + "c" + std::to_string(c);
@@ -44,48 +41,41 @@ RowTexts Row(int row) {
   return texts;
 }
 
-// A main window over rows made by Row(), with its questions answered by a
+// A main window over rows made by TaggedRow(), with its questions answered by a
 // script.
-struct Harness {
+struct Harness : test::Harness {
   explicit Harness(int rows = 3) {
-    codePage = CodePage::Named("CP932");
-    if (!codePage) throw std::runtime_error("CP932 is not available");
-    MainWindowOptions o;
-    o.settingsPath = dir.path() / "quenda.ini";
-    o.prompt = &prompt;
-    o.codePage = codePage.get();
-    o.opener = [](const QString&) { return true; };
-    window = std::make_unique<TID6_MAIN>(std::move(o));
-    for (int r = 0; r < rows; ++r) window->Model().list().Append(Row(r));
+    for (int r = 0; r < rows; ++r) AddRow(TaggedRow(r));
   }
 
   // The dialog shown without the modal loop, so the test can drive it.
   TID6_FILL& Dialog() {
-    dialog = std::make_unique<TID6_FILL>(*window);
+    dialog = std::make_unique<TID6_FILL>(window->Context(), window.get());
     dialog->show();
     if (!QTest::qWaitForWindowExposed(dialog.get())) throw std::runtime_error("not exposed");
     return *dialog;
   }
 
-  void Focus(int row) {
-    window->ListView->selectionModel()->setCurrentIndex(
-        row < 0 ? QModelIndex() : window->Model().index(row, 0), QItemSelectionModel::NoUpdate);
-  }
-
-  QString Cell(int row, int column) const {
-    return ToQString(window->Model()
-                         .list()
-                         .row(static_cast<std::size_t>(row))
-                         .texts[static_cast<std::size_t>(column)]);
-  }
-  bool Checked(int row) const { return window->Model().list().row(static_cast<std::size_t>(row)).checked; }
-
-  test::TempDir dir;
-  test::FakePrompt prompt;
-  std::unique_ptr<CodePage> codePage;
-  std::unique_ptr<TID6_MAIN> window;
   std::unique_ptr<TID6_FILL> dialog;
 };
+
+// The dialog's controls, by name.
+RadioGroup* Group(const QWidget& d, const QString& name) {
+  return test::Find<RadioGroup>(d, name);
+}
+QLineEdit* Edit(const QWidget& d, const QString& name) {
+  return test::Find<QLineEdit>(d, name);
+}
+QPushButton* Button(const QWidget& d, const QString& name) {
+  return test::Find<QPushButton>(d, name);
+}
+QGroupBox* Box(const QWidget& d, const QString& name) {
+  return test::Find<QGroupBox>(d, name);
+}
+// Voice 1 to 8.
+QCheckBox* Voice(const QWidget& d, int voice) {
+  return test::Find<QCheckBox>(d, QStringLiteral("C_Mute%1").arg(voice));
+}
 
 // Does what one step of a table says, as the user would: "E_Text=abc" types
 // into a box (which must be enabled), "RG_Emulator=2" clicks a choice,
@@ -99,7 +89,7 @@ void Act(TID6_FILL& d, const QString& step) {
     // insert() goes through the box's own limit, as typing does, and takes
     // characters that no key sends.
     edit->insert(value);
-  } else if (auto* group = d.findChild<TFillRadioGroup*>(name)) {
+  } else if (auto* group = d.findChild<RadioGroup*>(name)) {
     QRadioButton* item = group->Item(value.toInt());
     QVERIFY2(item, qPrintable(step));
     QTest::mouseClick(item, Qt::LeftButton);
@@ -111,10 +101,10 @@ void Act(TID6_FILL& d, const QString& step) {
 }
 
 void Choose(TID6_FILL& d, int field) {
-  QRadioButton* item = d.RG_Select->Item(field);
+  QRadioButton* item = Group(d, "RG_Select")->Item(field);
   QVERIFY(item);
   QTest::mouseClick(item, Qt::LeftButton);
-  QCOMPARE(d.RG_Select->ItemIndex(), field);
+  QCOMPARE(Group(d, "RG_Select")->ItemIndex(), field);
 }
 
 bool Greyed(const TID6_FILL& d, const QLineEdit* edit) {
@@ -124,12 +114,13 @@ bool Greyed(const TID6_FILL& d, const QLineEdit* edit) {
 QStringList EnabledInputs(const TID6_FILL& d) {
   QStringList names;
   for (QWidget* w : std::initializer_list<QWidget*>{
-           d.RG_Emulator, d.RG_TagFormat, d.RG_TagExists, d.GB_Mute, d.E_Text, d.E_Time_H,
-           d.E_Time_M, d.E_Time_S, d.E_Date_Y, d.E_Date_M, d.E_Date_D}) {
+           Group(d, "RG_Emulator"), Group(d, "RG_TagFormat"), Group(d, "RG_TagExists"),
+           Box(d, "GB_Mute"), Edit(d, "E_Text"), Edit(d, "E_Time_H"), Edit(d, "E_Time_M"),
+           Edit(d, "E_Time_S"), Edit(d, "E_Date_Y"), Edit(d, "E_Date_M"), Edit(d, "E_Date_D")}) {
     if (w->isEnabled()) names << w->objectName();
   }
-  for (QCheckBox* box : d.C_Mute) {
-    if (box->isEnabled()) names << box->objectName();
+  for (int voice = 1; voice <= 8; ++voice) {
+    if (Voice(d, voice)->isEnabled()) names << Voice(d, voice)->objectName();
   }
   return names;
 }
@@ -144,16 +135,17 @@ class FillDialogTest : public QObject {
     Harness h;
     TID6_FILL& d = h.Dialog();
     QCOMPARE(d.windowTitle(), QStringLiteral("タグ一括埋込"));
-    QCOMPARE(d.RG_Select->ItemIndex(), 0);
-    QCOMPARE(d.RG_FillMode->ItemIndex(), 0);
-    QCOMPARE(d.RG_TagExists->ItemIndex(), 0);
+    QCOMPARE(Group(d, "RG_Select")->ItemIndex(), 0);
+    QCOMPARE(Group(d, "RG_FillMode")->ItemIndex(), 0);
+    QCOMPARE(Group(d, "RG_TagExists")->ItemIndex(), 0);
     QCOMPARE(EnabledInputs(d), QStringList{"RG_TagExists"});
-    for (QLineEdit* edit : {d.E_Text, d.E_Time_H, d.E_Time_S, d.E_Date_D}) {
+    for (QLineEdit* edit :
+         {Edit(d, "E_Text"), Edit(d, "E_Time_H"), Edit(d, "E_Time_S"), Edit(d, "E_Date_D")}) {
       QVERIFY(edit->text().isEmpty());
       QVERIFY(Greyed(d, edit));
     }
-    QCOMPARE(d.B_Write->text(), QStringLiteral("書き込む"));
-    QCOMPARE(d.B_Close->text(), QStringLiteral("閉じる"));
+    QCOMPARE(Button(d, "B_Write")->text(), QStringLiteral("書き込む"));
+    QCOMPARE(Button(d, "B_Close")->text(), QStringLiteral("閉じる"));
   }
 
   void controlsCarryTheirNamesCaptionsAndItems() {
@@ -168,45 +160,46 @@ class FillDialogTest : public QObject {
       QVERIFY2(d.findChild<QWidget*>(QLatin1String(name)), name);
     }
 
-    auto items = [](const TFillRadioGroup* group) {
+    auto items = [](const RadioGroup* group) {
       QStringList texts;
       for (int i = 0; i < group->Count(); ++i) texts << group->Item(i)->text();
       return texts;
     };
-    QCOMPARE(d.RG_Select->title(), QStringLiteral("一括埋込する項目"));
-    const QStringList fields = items(d.RG_Select);
+    QCOMPARE(Group(d, "RG_Select")->title(), QStringLiteral("一括埋込する項目"));
+    const QStringList fields = items(Group(d, "RG_Select"));
     QCOMPARE(fields.size(), 32);
     QCOMPARE(fields[0], QStringLiteral("ID6:有効"));
     QCOMPARE(fields[11], QStringLiteral("XID6:有効"));
     QCOMPARE(fields[24], QStringLiteral("XID6:トラック(補足)"));
     QCOMPARE(fields[31], QStringLiteral("XID6:音量倍率"));
     // Two columns, the first sixteen down the left one.
-    const QPoint first = d.RG_Select->Item(0)->pos();
-    QCOMPARE(d.RG_Select->Item(15)->x(), first.x());
-    QVERIFY(d.RG_Select->Item(15)->y() > first.y());
-    QVERIFY(d.RG_Select->Item(16)->x() > first.x());
-    QCOMPARE(d.RG_Select->Item(16)->y(), first.y());
+    const QPoint first = Group(d, "RG_Select")->Item(0)->pos();
+    QCOMPARE(Group(d, "RG_Select")->Item(15)->x(), first.x());
+    QVERIFY(Group(d, "RG_Select")->Item(15)->y() > first.y());
+    QVERIFY(Group(d, "RG_Select")->Item(16)->x() > first.x());
+    QCOMPARE(Group(d, "RG_Select")->Item(16)->y(), first.y());
 
-    QCOMPARE(d.RG_FillMode->title(), QStringLiteral("埋込開始位置"));
-    QCOMPARE(items(d.RG_FillMode), (QStringList{"リスト先頭から", "カーソル位置から"}));
-    QCOMPARE(d.RG_Emulator->title(), QStringLiteral("SPC作成元"));
-    QCOMPARE(items(d.RG_Emulator), (QStringList{"Unknown", "ZSNES", "SNES9X", "ZST2SPC", "ETC",
-                                                "SNEShout", "ZSNES/W", "SNES9Xpp", "SNESGT"}));
-    QCOMPARE(d.RG_TagFormat->title(), QStringLiteral("タグ種別"));
-    QCOMPARE(items(d.RG_TagFormat), (QStringList{"Text", "Binary"}));
-    QCOMPARE(d.RG_TagExists->title(), QStringLiteral("タグ有効"));
-    QCOMPARE(items(d.RG_TagExists), (QStringList{"有効", "無効"}));
-    QCOMPARE(d.GB_Mute->title(), QStringLiteral("ミュート"));
+    QCOMPARE(Group(d, "RG_FillMode")->title(), QStringLiteral("埋込開始位置"));
+    QCOMPARE(items(Group(d, "RG_FillMode")), (QStringList{"リスト先頭から", "カーソル位置から"}));
+    QCOMPARE(Group(d, "RG_Emulator")->title(), QStringLiteral("SPC作成元"));
+    QCOMPARE(items(Group(d, "RG_Emulator")),
+             (QStringList{"Unknown", "ZSNES", "SNES9X", "ZST2SPC", "ETC", "SNEShout", "ZSNES/W",
+                          "SNES9Xpp", "SNESGT"}));
+    QCOMPARE(Group(d, "RG_TagFormat")->title(), QStringLiteral("タグ種別"));
+    QCOMPARE(items(Group(d, "RG_TagFormat")), (QStringList{"Text", "Binary"}));
+    QCOMPARE(Group(d, "RG_TagExists")->title(), QStringLiteral("タグ有効"));
+    QCOMPARE(items(Group(d, "RG_TagExists")), (QStringList{"有効", "無効"}));
+    QCOMPARE(Box(d, "GB_Mute")->title(), QStringLiteral("ミュート"));
 
     // The seconds box belongs to the form, on the line of the other two.
-    QCOMPARE(d.E_Time_S->parentWidget(), &d);
-    QCOMPARE(d.E_Time_S->y(), d.GB_EditArea->y() + d.E_Time_M->y());
-    QCOMPARE(d.E_Time_H->maxLength(), 2);
-    QCOMPARE(d.E_Time_S->maxLength(), 2);
-    QCOMPARE(d.E_Date_Y->maxLength(), 4);
-    QCOMPARE(d.E_Date_D->maxLength(), 2);
-    QVERIFY(d.E_Text->testAttribute(Qt::WA_InputMethodEnabled));
-    QVERIFY(!d.E_Date_Y->testAttribute(Qt::WA_InputMethodEnabled));
+    QCOMPARE(Edit(d, "E_Time_S")->parentWidget(), &d);
+    QCOMPARE(Edit(d, "E_Time_S")->y(), Box(d, "GB_EditArea")->y() + Edit(d, "E_Time_M")->y());
+    QCOMPARE(Edit(d, "E_Time_H")->maxLength(), 2);
+    QCOMPARE(Edit(d, "E_Time_S")->maxLength(), 2);
+    QCOMPARE(Edit(d, "E_Date_Y")->maxLength(), 4);
+    QCOMPARE(Edit(d, "E_Date_D")->maxLength(), 2);
+    QVERIFY(Edit(d, "E_Text")->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(!Edit(d, "E_Date_Y")->testAttribute(Qt::WA_InputMethodEnabled));
   }
 
   // Which inputs each kind of field offers, and the text line's limit.
@@ -257,9 +250,10 @@ class FillDialogTest : public QObject {
     TID6_FILL& d = h.Dialog();
     Choose(d, field);
     QCOMPARE(EnabledInputs(d), enabled);
-    if (maxLength > 0) QCOMPARE(d.E_Text->maxLength(), maxLength);
+    if (maxLength > 0) QCOMPARE(Edit(d, "E_Text")->maxLength(), maxLength);
     for (QLineEdit* edit :
-         {d.E_Text, d.E_Time_H, d.E_Time_M, d.E_Time_S, d.E_Date_Y, d.E_Date_M, d.E_Date_D}) {
+         {Edit(d, "E_Text"), Edit(d, "E_Time_H"), Edit(d, "E_Time_M"), Edit(d, "E_Time_S"),
+          Edit(d, "E_Date_Y"), Edit(d, "E_Date_M"), Edit(d, "E_Date_D")}) {
       QCOMPARE(Greyed(d, edit), !enabled.contains(edit->objectName()));
     }
   }
@@ -269,35 +263,35 @@ class FillDialogTest : public QObject {
     TID6_FILL& d = h.Dialog();
     Choose(d, 4);  // ID6 dumper: at most 16 characters
     Act(d, QStringLiteral("E_Text=ABCDEFGHIJKLMNOPQRST"));
-    QCOMPARE(d.E_Text->text(), QStringLiteral("ABCDEFGHIJKLMNOP"));
+    QCOMPARE(Edit(d, "E_Text")->text(), QStringLiteral("ABCDEFGHIJKLMNOP"));
 
     Choose(d, 6);  // the date takes over; the text line keeps its text, greyed
-    QVERIFY(!d.E_Text->isEnabled());
-    QVERIFY(Greyed(d, d.E_Text));
-    QCOMPARE(d.E_Text->text(), QStringLiteral("ABCDEFGHIJKLMNOP"));
+    QVERIFY(!Edit(d, "E_Text")->isEnabled());
+    QVERIFY(Greyed(d, Edit(d, "E_Text")));
+    QCOMPARE(Edit(d, "E_Text")->text(), QStringLiteral("ABCDEFGHIJKLMNOP"));
     Act(d, QStringLiteral("E_Date_Y=2019"));
 
     Choose(d, 30);
     Act(d, QStringLiteral("C_Mute2"));
-    QVERIFY(d.C_Mute[1]->isChecked());
-    QCOMPARE(d.E_Date_Y->text(), QStringLiteral("2019"));
+    QVERIFY(Voice(d, 2)->isChecked());
+    QCOMPARE(Edit(d, "E_Date_Y")->text(), QStringLiteral("2019"));
 
     Choose(d, 15);  // XID6 dumper: emptied, 256 allowed, voices cleared
-    QVERIFY(d.E_Text->text().isEmpty());
-    QCOMPARE(d.E_Text->maxLength(), 256);
-    QVERIFY(!Greyed(d, d.E_Text));
-    QVERIFY(!d.C_Mute[1]->isChecked());
-    QVERIFY(!d.C_Mute[1]->isEnabled());
+    QVERIFY(Edit(d, "E_Text")->text().isEmpty());
+    QCOMPARE(Edit(d, "E_Text")->maxLength(), 256);
+    QVERIFY(!Greyed(d, Edit(d, "E_Text")));
+    QVERIFY(!Voice(d, 2)->isChecked());
+    QVERIFY(!Voice(d, 2)->isEnabled());
     Act(d, QStringLiteral("E_Text=") + QString(300, QLatin1Char('x')));
-    QCOMPARE(d.E_Text->text().size(), 256);
+    QCOMPARE(Edit(d, "E_Text")->text().size(), 256);
 
     Choose(d, 17);  // the other date: the year typed before is gone
-    QVERIFY(d.E_Date_Y->text().isEmpty());
+    QVERIFY(Edit(d, "E_Date_Y")->text().isEmpty());
 
     Choose(d, 9);
     Act(d, QStringLiteral("RG_Emulator=3"));
     Choose(d, 18);  // offered again from its first item
-    QCOMPARE(d.RG_Emulator->ItemIndex(), 0);
+    QCOMPARE(Group(d, "RG_Emulator")->ItemIndex(), 0);
   }
 
   // The boxes hold typing to their limit; the check keeps what is left whole.
@@ -322,7 +316,7 @@ class FillDialogTest : public QObject {
     TID6_FILL& d = h.Dialog();
     Choose(d, field);
     Act(d, QStringLiteral("E_Text=") + typed);
-    QCOMPARE(d.E_Text->text(), kept);
+    QCOMPARE(Edit(d, "E_Text")->text(), kept);
   }
 
   // One fill from the top, per kind of input: the column of every row gets
@@ -377,7 +371,7 @@ class FillDialogTest : public QObject {
       if (QTest::currentTestFailed()) return;
     }
     h.prompt.answers = {true};
-    QTest::mouseClick(d.B_Write, Qt::LeftButton);
+    QTest::mouseClick(Button(d, "B_Write"), Qt::LeftButton);
 
     QCOMPARE(h.prompt.confirms, QStringList{kQuestion});
     const int column = field + 1;
@@ -385,7 +379,7 @@ class FillDialogTest : public QObject {
       QVERIFY(h.Checked(r));
       for (int c = 0; c < kColumnCount; ++c) {
         const QString want =
-            c == column ? expected : ToQString(Row(r)[static_cast<std::size_t>(c)]);
+            c == column ? expected : ToQString(TaggedRow(r)[static_cast<std::size_t>(c)]);
         QCOMPARE(h.Cell(r, c), want);
       }
     }
@@ -412,14 +406,13 @@ class FillDialogTest : public QObject {
     const QList<bool> ticksBefore{true, false, false, true, false};
     h.Focus(focus);
     // The selection is not the focus.
-    h.window->ListView->selectionModel()->select(h.window->Model().index(1, 0),
-                                                 QItemSelectionModel::Select);
+    h.List()->selectionModel()->select(h.window->Model().index(1, 0), QItemSelectionModel::Select);
     TID6_FILL& d = h.Dialog();
     Choose(d, 1);
     Act(d, QStringLiteral("E_Text=New"));
     Act(d, QStringLiteral("RG_FillMode=%1").arg(mode));
     h.prompt.answers = {true};
-    QTest::mouseClick(d.B_Write, Qt::LeftButton);
+    QTest::mouseClick(Button(d, "B_Write"), Qt::LeftButton);
 
     for (int r = 0; r < 5; ++r) {
       const bool filled = r >= start;
@@ -431,7 +424,7 @@ class FillDialogTest : public QObject {
     QCOMPARE(
         h.window->FocusedRow(),
         focus < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(focus)));
-    QVERIFY(h.window->ListView->selectionModel()->isSelected(h.window->Model().index(1, 0)));
+    QVERIFY(h.List()->selectionModel()->isSelected(h.window->Model().index(1, 0)));
   }
 
   void noLeavesEveryRowAndTheDialogAsTheyWere() {
@@ -441,7 +434,7 @@ class FillDialogTest : public QObject {
     Act(d, QStringLiteral("E_Text=New"));
     QSignalSpy changes(&h.window->Model(), &QAbstractItemModel::dataChanged);
     h.prompt.answers = {false};
-    QTest::mouseClick(d.B_Write, Qt::LeftButton);
+    QTest::mouseClick(Button(d, "B_Write"), Qt::LeftButton);
     QCOMPARE(h.prompt.confirms, QStringList{kQuestion});
     QCOMPARE(changes.count(), 0);
     for (int r = 0; r < 3; ++r) {
@@ -449,15 +442,15 @@ class FillDialogTest : public QObject {
       QVERIFY(!h.Checked(r));
     }
     QVERIFY(d.isVisible());
-    QCOMPARE(d.E_Text->text(), QStringLiteral("New"));
+    QCOMPARE(Edit(d, "E_Text")->text(), QStringLiteral("New"));
 
     // The same dialog fills once the answer is Yes, and again after that.
     h.prompt.answers = {true, true};
-    QTest::mouseClick(d.B_Write, Qt::LeftButton);
+    QTest::mouseClick(Button(d, "B_Write"), Qt::LeftButton);
     QCOMPARE(h.Cell(2, kColId6SongTitle), QStringLiteral("New"));
     Choose(d, 5);
     Act(d, QStringLiteral("E_Text=Note"));
-    QTest::mouseClick(d.B_Write, Qt::LeftButton);
+    QTest::mouseClick(Button(d, "B_Write"), Qt::LeftButton);
     QCOMPARE(h.Cell(2, kColId6Comment), QStringLiteral("Note"));
     QCOMPARE(h.Cell(2, kColId6SongTitle), QStringLiteral("New"));
   }
@@ -472,7 +465,7 @@ class FillDialogTest : public QObject {
     Act(d, QStringLiteral("RG_FillMode=1"));
     QSignalSpy changes(&h.window->Model(), &QAbstractItemModel::dataChanged);
     h.prompt.answers = {true};
-    QTest::mouseClick(d.B_Write, Qt::LeftButton);
+    QTest::mouseClick(Button(d, "B_Write"), Qt::LeftButton);
     QCOMPARE(changes.count(), 2);
     QList<QPair<QModelIndex, QModelIndex>> ranges;
     for (const auto& signal : changes) {
@@ -482,15 +475,14 @@ class FillDialogTest : public QObject {
     QCOMPARE(ranges[0].second, h.window->Model().index(3, kColXid6Fade));
     QCOMPARE(ranges[1].first, h.window->Model().index(1, kColFileName));
     QCOMPARE(ranges[1].second, h.window->Model().index(3, kColFileName));
-    QCOMPARE(h.window->ListView->model()->index(3, kColXid6Fade).data().toString(),
-             QStringLiteral("09"));
+    QCOMPARE(h.List()->model()->index(3, kColXid6Fade).data().toString(), QStringLiteral("09"));
   }
 
   void closeButtonEndsTheDialog() {
     Harness h;
     TID6_FILL& d = h.Dialog();
     QSignalSpy finished(&d, &QDialog::finished);
-    QTest::mouseClick(d.B_Close, Qt::LeftButton);
+    QTest::mouseClick(Button(d, "B_Close"), Qt::LeftButton);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished[0][0].toInt(), int(QDialog::Accepted));
     QVERIFY(!d.isVisible());
@@ -498,11 +490,11 @@ class FillDialogTest : public QObject {
 
   void commandDoesNothingOnAnEmptyList() {
     Harness h(0);
-    h.window->S_Top->setChecked(true);
+    h.Action("S_Top")->setChecked(true);
     bool opened = false;
     test::WithModal([&] { h.window->S_ID666FillClick(); }, [&](QWidget*) { opened = true; });
     QVERIFY(!opened);
-    QVERIFY(h.window->S_Top->isChecked());
+    QVERIFY(h.Action("S_Top")->isChecked());
   }
 
   void commandOpensTheDialogModallyAtTheWindowAndDestroysIt() {
@@ -511,26 +503,26 @@ class FillDialogTest : public QObject {
     h.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     h.window->S_TopClick();
-    QVERIFY(h.window->S_Top->isChecked());
+    QVERIFY(h.Action("S_Top")->isChecked());
 
     QPointer<TID6_FILL> seen;
     bool topWhileOpen = true;
     QPoint at;
-    test::WithModal([&] { h.window->S_ID666Fill->trigger(); },
-              [&](QWidget* modal) {
-                seen = qobject_cast<TID6_FILL*>(modal);
-                if (!seen) return;
-                topWhileOpen = h.window->S_Top->isChecked();
-                at = seen->frameGeometry().topLeft();
-                QVERIFY(seen->isModal());
-                QCOMPARE(seen->parentWidget(), h.window.get());
-                QCOMPARE(seen->RG_Select->ItemIndex(), 0);
-                QTest::mouseClick(seen->B_Close, Qt::LeftButton);
-              });
+    test::WithModal([&] { h.Action("S_ID666Fill")->trigger(); },
+                    [&](QWidget* modal) {
+                      seen = qobject_cast<TID6_FILL*>(modal);
+                      if (!seen) return;
+                      topWhileOpen = h.Action("S_Top")->isChecked();
+                      at = seen->frameGeometry().topLeft();
+                      QVERIFY(seen->isModal());
+                      QCOMPARE(seen->parentWidget(), h.window.get());
+                      QCOMPARE(Group(*seen, "RG_Select")->ItemIndex(), 0);
+                      QTest::mouseClick(Button(*seen, "B_Close"), Qt::LeftButton);
+                    });
     QVERIFY(!topWhileOpen);
     QCOMPARE(at, h.window->frameGeometry().topLeft());
     QVERIFY(seen.isNull());  // destroyed on close
-    QVERIFY(!h.window->S_Top->isChecked());
+    QVERIFY(!h.Action("S_Top")->isChecked());
     QVERIFY(h.window->findChildren<TID6_FILL*>().isEmpty());
   }
 
@@ -540,16 +532,16 @@ class FillDialogTest : public QObject {
       int mode = -1;
       QString text = QStringLiteral("unset");
       test::WithModal([&] { h.window->S_ID666FillClick(); },
-                [&](QWidget* modal) {
-                  auto* d = qobject_cast<TID6_FILL*>(modal);
-                  if (!d) return;
-                  mode = d->RG_FillMode->ItemIndex();
-                  text = d->E_Text->text();
-                  // Left behind for the next opening, which must not see it.
-                  Choose(*d, 1);
-                  Act(*d, QStringLiteral("E_Text=left"));
-                  Act(*d, QStringLiteral("RG_FillMode=1"));
-                });
+                      [&](QWidget* modal) {
+                        auto* d = qobject_cast<TID6_FILL*>(modal);
+                        if (!d) return;
+                        mode = Group(*d, "RG_FillMode")->ItemIndex();
+                        text = Edit(*d, "E_Text")->text();
+                        // Left behind for the next opening, which must not see it.
+                        Choose(*d, 1);
+                        Act(*d, QStringLiteral("E_Text=left"));
+                        Act(*d, QStringLiteral("RG_FillMode=1"));
+                      });
       QCOMPARE(mode, 0);
       QCOMPARE(text, QString());
     }
@@ -559,14 +551,12 @@ class FillDialogTest : public QObject {
     Harness h;
     h.window->show();  // the snapper exists from the first showing
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
-    QVERIFY(h.window->Snapper());
+    QVERIFY(h.window->Context().snapper);
     TID6_FILL& d = h.Dialog();
-    // As the window system reports a drag by the user.
-    for (const QPoint step : {QPoint(200, 150), QPoint(100, 150), QPoint(6, 150)}) {
-      d.windowHandle()->setFramePosition(step);
-      QTest::qWait(40);
-    }
-    QTRY_COMPARE(d.frameGeometry().topLeft(), QPoint(0, 150));
+    test::MoveEnd(d);
+    test::Drag(d, {{200, 150}, {100, 150}, {6, 150}});
+    test::MoveEnd(d).EndMove();
+    QCOMPARE(d.frameGeometry().topLeft(), QPoint(0, 150));
   }
 
   // What a fill puts into the rows is what the write stores in the file.
@@ -581,11 +571,11 @@ class FillDialogTest : public QObject {
     Choose(d, 1);
     Act(d, QStringLiteral("E_Text=新曲한"));
     h.prompt.answers = {true};
-    QTest::mouseClick(d.B_Write, Qt::LeftButton);
+    QTest::mouseClick(Button(d, "B_Write"), Qt::LeftButton);
     QCOMPARE(h.Cell(0, kColId6SongTitle), QStringLiteral("新曲?"));
     QVERIFY(h.Checked(0));
 
-    QVERIFY(WriteRow(h.window->Model().list().row(0).texts, *h.codePage));
+    QVERIFY(WriteRow(h.window->Model().list().row(0).texts, h.codePage));
     const test::Bytes after = test::ReadAll(path);
     QCOMPARE(after.size(), before.size());
     test::Bytes title(after.begin() + 0x2E, after.begin() + 0x2E + 32);

@@ -12,18 +12,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableView>
 #include <QTest>
-#include <QTimer>
-#include <QWindow>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "app/main_window.h"
-#include "app/tag_list_model.h"
+#include "components/tag_list_model.h"
 #include "dialogs/frm_dialog.h"
 #include "gui_support.h"
 #include "spc_image.h"
@@ -36,24 +31,14 @@ namespace fs = std::filesystem;
 using test::PathQString;
 
 const QStringList kJapaneseLabels{"SPC作成者", "作成月日", "メーカー", "ゲーム名", "曲数"};
-const QStringList kOriginalLabels{"SPC作成者", "作成月日", "完全/不完全", "ゲーム名",
-                                  "ファイル名"};
+const QStringList kOriginalLabels{"SPC作成者", "作成月日", "完全/不完全", "ゲーム名", "ファイル名"};
 
-struct Harness {
+// The main window with its dialogs' folders set apart, and the FRM dialog
+// made as the command makes it.
+struct Harness : test::Harness {
   Harness() {
-    codePage = CodePage::Named("CP932");
-    if (!codePage) throw std::runtime_error("CP932 is not available");
-    MainWindowOptions o;
-    o.settingsPath = dir.path() / "quenda.ini";
-    o.prompt = &prompt;
-    o.codePage = codePage.get();
-    o.saveFile = [this](QWidget*, const FileDialogSpec& spec) {
-      saveShown << spec;
-      return saveAnswer;
-    };
-    window = std::make_unique<TID6_MAIN>(std::move(o));
-    window->OpenDialog.directory = QStringLiteral("/open/");
-    window->SaveDialog.directory = QStringLiteral("/save/");
+    window->OpenDialogSettings().directory = QStringLiteral("/open/");
+    window->SaveDialogSettings().directory = QStringLiteral("/save/");
   }
 
   // Rows straight into the model: the dialog reads texts only.
@@ -62,36 +47,54 @@ struct Harness {
       RowTexts row;
       row[kColFileName] = u"song" + std::u16string(1, char16_t(u'a' + i)) + u".spc";
       row[kColFullPath] = u"/music/" + row[kColFileName];
-      window->Model().list().Append(row);
+      AddRow(row);
     }
   }
 
-  void Focus(int row) {
-    window->ListView->selectionModel()->setCurrentIndex(
-        row < 0 ? QModelIndex() : window->Model().index(row, 0), QItemSelectionModel::NoUpdate);
+  // The dialog for row, writing through the window, without the modal loop.
+  TID6_FRM& Frm(std::size_t row) {
+    TID6_MAIN* w = window.get();
+    dialog = std::make_unique<TID6_FRM>(w->Context(), w, row,
+                                        [w](QWidget* owner, const FrmFields& fields, int layout) {
+                                          return w->CreateFrmFile(owner, fields, layout);
+                                        });
+    return *dialog;
   }
 
-  test::TempDir dir;
-  test::FakePrompt prompt;
-  std::unique_ptr<CodePage> codePage;
-  QString saveAnswer;
-  QList<FileDialogSpec> saveShown;
-  std::unique_ptr<TID6_MAIN> window;
+  std::unique_ptr<TID6_FRM> dialog;
 };
 
-QStringList LabelTexts(const TID6_FRM& d) {
-  return {d.Label1->text(), d.Label2->text(), d.Label3->text(), d.Label4->text(),
-          d.Label5->text()};
+// The dialog's controls, by name.
+QLabel* Label(const QWidget& d, int number) {
+  return test::Find<QLabel>(d, QStringLiteral("Label%1").arg(number));
+}
+QLineEdit* Edit(const QWidget& d, const char* name) {
+  return test::Find<QLineEdit>(d, QLatin1String(name));
+}
+QPushButton* Button(const QWidget& d, const char* name) {
+  return test::Find<QPushButton>(d, QLatin1String(name));
+}
+// Item 0 or 1 of the layout choice.
+QAbstractButton* Item(const QWidget& d, int index) {
+  return test::Find<QAbstractButton>(d, QStringLiteral("RG_Item%1").arg(index));
 }
 
-QStringList BoxTexts(const TID6_FRM& d) {
-  return {d.E_dumper->text(), d.E_dumpdate->text(), d.E_maker->text(), d.E_gametitle->text(),
-          d.E_songnum->text()};
+const char* const kBoxes[] = {"E_dumper", "E_dumpdate", "E_maker", "E_gametitle", "E_songnum"};
+
+QStringList LabelTexts(const QWidget& d) {
+  QStringList texts;
+  for (int i = 1; i <= 5; ++i) texts << Label(d, i)->text();
+  return texts;
 }
 
-void SetBoxes(TID6_FRM& d, const QStringList& texts) {
-  QLineEdit* boxes[] = {d.E_dumper, d.E_dumpdate, d.E_maker, d.E_gametitle, d.E_songnum};
-  for (int i = 0; i < 5; ++i) boxes[i]->setText(texts[i]);
+QStringList BoxTexts(const QWidget& d) {
+  QStringList texts;
+  for (const char* box : kBoxes) texts << Edit(d, box)->text();
+  return texts;
+}
+
+void SetBoxes(QWidget& d, const QStringList& texts) {
+  for (int i = 0; i < 5; ++i) Edit(d, kBoxes[i])->setText(texts[i]);
 }
 
 }  // namespace
@@ -103,26 +106,30 @@ class FrmDialogTest : public QObject {
   void theDialogHoldsItsControls() {
     Harness h;
     h.AddRows(1);
-    TID6_FRM d(*h.window, 0);
+    TID6_FRM& d = h.Frm(0);
     QCOMPARE(d.windowTitle(), QStringLiteral("FRM作成"));
     QCOMPARE(d.size(), QSize(299, 218));
-    QCOMPARE(d.RG->title(), QStringLiteral("出力形式"));
-    QCOMPARE(d.RGItem(0)->text(), QStringLiteral("日本仕様"));
-    QCOMPARE(d.RGItem(1)->text(), QStringLiteral("本家仕様"));
-    QVERIFY(d.RGItem(0)->isChecked());
+    QCOMPARE(test::Find<QGroupBox>(d, "RG")->title(), QStringLiteral("出力形式"));
+    QCOMPARE(Item(d, 0)->text(), QStringLiteral("日本仕様"));
+    QCOMPARE(Item(d, 1)->text(), QStringLiteral("本家仕様"));
+    QVERIFY(Item(d, 0)->isChecked());
     QCOMPARE(d.Layout(), kFrmJapaneseLayout);
     QCOMPARE(LabelTexts(d), kJapaneseLabels);
-    QCOMPARE(d.B_Ok->text(), QStringLiteral("作成"));
-    QCOMPARE(d.B_Close->text(), QStringLiteral("キャンセル"));
+    QCOMPARE(Button(d, "B_Ok")->text(), QStringLiteral("作成"));
+    QCOMPARE(Button(d, "B_Close")->text(), QStringLiteral("キャンセル"));
 
     const struct {
       const char* name;
       QRect place;
     } places[] = {
-        {"RG", {80, 8, 185, 41}},          {"E_dumper", {77, 56, 212, 22}},
-        {"E_dumpdate", {77, 80, 124, 22}}, {"E_maker", {77, 104, 212, 22}},
-        {"E_gametitle", {77, 128, 212, 22}}, {"E_songnum", {77, 152, 121, 22}},
-        {"B_Ok", {64, 184, 75, 25}},       {"B_Close", {168, 184, 75, 25}},
+        {"RG", {80, 8, 185, 41}},
+        {"E_dumper", {77, 56, 212, 22}},
+        {"E_dumpdate", {77, 80, 124, 22}},
+        {"E_maker", {77, 104, 212, 22}},
+        {"E_gametitle", {77, 128, 212, 22}},
+        {"E_songnum", {77, 152, 121, 22}},
+        {"B_Ok", {64, 184, 75, 25}},
+        {"B_Close", {168, 184, 75, 25}},
     };
     for (const auto& [name, place] : places) {
       auto* control = d.findChild<QWidget*>(QLatin1String(name));
@@ -138,15 +145,15 @@ class FrmDialogTest : public QObject {
       QVERIFY(label->alignment() & Qt::AlignRight);
     }
     // The two items stand side by side.
-    d.RG->layout()->activate();
-    QCOMPARE(d.RGItem(0)->y(), d.RGItem(1)->y());
-    QVERIFY(d.RGItem(1)->x() > d.RGItem(0)->geometry().right());
+    test::Find<QGroupBox>(d, "RG")->layout()->activate();
+    QCOMPARE(Item(d, 0)->y(), Item(d, 1)->y());
+    QVERIFY(Item(d, 1)->x() > Item(d, 0)->geometry().right());
   }
 
   void theFocusRunsThroughTheBoxesInOrder() {
     Harness h;
     h.AddRows(1);
-    TID6_FRM d(*h.window, 0);
+    TID6_FRM& d = h.Frm(0);
     d.show();
     d.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&d));
@@ -163,11 +170,12 @@ class FrmDialogTest : public QObject {
     QTest::addColumn<QString>("marker");
     QTest::addColumn<QString>("xid6Date");
     QTest::addColumn<QStringList>("expected");  // dumper, date, game
-    QTest::newRow("xid6 present") << "○" << "2019/05/11"
-                                  << QStringList{"XD", "2019/05/11", "XG"};
-    QTest::newRow("xid6 not marked") << "" << "2019/05/11"
-                                     << QStringList{"ID", "2019/05/11", "IG"};
-    QTest::newRow("no xid6 date") << "○" << "" << QStringList{"XD", "2001/02/03", "XG"};
+    QTest::newRow("xid6 present") << "○"
+                                  << "2019/05/11" << QStringList{"XD", "2019/05/11", "XG"};
+    QTest::newRow("xid6 not marked") << ""
+                                     << "2019/05/11" << QStringList{"ID", "2019/05/11", "IG"};
+    QTest::newRow("no xid6 date") << "○"
+                                  << "" << QStringList{"XD", "2001/02/03", "XG"};
   }
   void theBoxesArePrefilledFromTheFocusedRow() {
     QFETCH(QString, marker);
@@ -184,26 +192,26 @@ class FrmDialogTest : public QObject {
     m.list().SetText(5, kColXid6GameTitle, u"XG");
     m.list().SetText(5, kColId6GameTitle, u"IG");
 
-    TID6_FRM d(*h.window, 5);
+    TID6_FRM& d = h.Frm(5);
     QCOMPARE(BoxTexts(d), (QStringList{expected[0], expected[1], "", expected[2], "12"}));
   }
 
   void aLayoutChangeRelabelsAndKeepsTheBoxes() {
     Harness h;
     h.AddRows(12);
-    TID6_FRM d(*h.window, 0);
+    TID6_FRM& d = h.Frm(0);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
-    d.E_maker->setText(QStringLiteral("完全"));
+    Edit(d, "E_maker")->setText(QStringLiteral("完全"));
     const QStringList boxes = BoxTexts(d);
     QCOMPARE(boxes[4], QStringLiteral("12"));
 
-    QTest::mouseClick(d.RGItem(1), Qt::LeftButton);
+    QTest::mouseClick(Item(d, 1), Qt::LeftButton);
     QCOMPARE(d.Layout(), kFrmOriginalLayout);
     QCOMPARE(LabelTexts(d), kOriginalLabels);
     QCOMPARE(BoxTexts(d), boxes);
 
-    QTest::mouseClick(d.RGItem(0), Qt::LeftButton);
+    QTest::mouseClick(Item(d, 0), Qt::LeftButton);
     QCOMPARE(LabelTexts(d), kJapaneseLabels);
     QCOMPARE(BoxTexts(d), boxes);
   }
@@ -223,16 +231,16 @@ class FrmDialogTest : public QObject {
     QFETCH(QStringList, lines);
     Harness h;
     h.AddRows(1);
-    TID6_FRM d(*h.window, 0);
+    TID6_FRM& d = h.Frm(0);
     d.show();
     SetBoxes(d, {"作者", "2019/05/11", "", "ゲーム🎵", "12"});
-    d.RGItem(layout)->click();
+    Item(d, layout)->click();
     QSignalSpy finished(&d, &QDialog::finished);
     const fs::path file = h.dir.path() / "out" / "set.frm";
     fs::create_directories(file.parent_path());
     h.saveAnswer = PathQString(file);
 
-    d.B_Ok->click();
+    Button(d, "B_Ok")->click();
 
     QCOMPARE(h.saveShown.size(), 1);
     QCOMPARE(h.saveShown[0].title, QStringLiteral("FRM出力"));
@@ -241,14 +249,14 @@ class FrmDialogTest : public QObject {
     QCOMPARE(h.saveShown[0].directory, QStringLiteral("/save/"));
 
     std::string expected;
-    for (const QString& line : lines) expected += h.codePage->Encode(ToU16(line)) + "\r\n";
+    for (const QString& line : lines) expected += h.codePage.Encode(ToU16(line)) + "\r\n";
     QVERIFY(expected.find("?") != std::string::npos);  // 🎵 is not in the code page
     const test::Bytes written = test::ReadAll(file);
     QCOMPARE(std::string(written.begin(), written.end()), expected);
 
-    QCOMPARE(h.window->SaveDialog.directory,
+    QCOMPARE(h.window->SaveDialogSettings().directory,
              QDir::toNativeSeparators(PathQString(file.parent_path()) + "/"));
-    QCOMPARE(h.window->OpenDialog.directory, QStringLiteral("/open/"));
+    QCOMPARE(h.window->OpenDialogSettings().directory, QStringLiteral("/open/"));
     QCOMPARE(finished.count(), 1);
     QVERIFY(!d.isVisible());
     QVERIFY(h.prompt.failures.isEmpty());
@@ -263,22 +271,22 @@ class FrmDialogTest : public QObject {
     QFETCH(bool, cancel);
     Harness h;
     h.AddRows(3);
-    TID6_FRM d(*h.window, 0);
+    TID6_FRM& d = h.Frm(0);
     d.show();
     SetBoxes(d, {"A", "B", "C", "D", "E"});
-    d.RGItem(1)->click();
+    Item(d, 1)->click();
     QSignalSpy finished(&d, &QDialog::finished);
     const fs::path file = h.dir.path() / "missing" / "set.frm";
     if (!cancel) h.saveAnswer = PathQString(file);
 
-    d.B_Ok->click();
+    Button(d, "B_Ok")->click();
 
     QCOMPARE(h.saveShown.size(), 1);
     QVERIFY(d.isVisible());
     QCOMPARE(finished.count(), 0);
     QCOMPARE(BoxTexts(d), (QStringList{"A", "B", "C", "D", "E"}));
     QCOMPARE(d.Layout(), kFrmOriginalLayout);
-    QCOMPARE(h.window->SaveDialog.directory, QStringLiteral("/save/"));
+    QCOMPARE(h.window->SaveDialogSettings().directory, QStringLiteral("/save/"));
     QVERIFY(!fs::exists(h.dir.path() / "missing"));
     if (cancel) {
       QVERIFY(h.prompt.failures.isEmpty());
@@ -305,7 +313,7 @@ class FrmDialogTest : public QObject {
     QFETCH(bool, creates);
     Harness h;
     h.AddRows(2);
-    TID6_FRM d(*h.window, 0);
+    TID6_FRM& d = h.Frm(0);
     d.show();
     d.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&d));
@@ -330,8 +338,7 @@ class FrmDialogTest : public QObject {
     h.AddRows(3);
     h.Focus(-1);
     bool opened = false;
-    test::WithModal([&] { h.window->findChild<QAction*>("S_SaveFRM")->trigger(); },
-              [&](QWidget*) { opened = true; });
+    test::WithModal([&] { h.Action("S_SaveFRM")->trigger(); }, [&](QWidget*) { opened = true; });
     QVERIFY(!opened);
     QVERIFY(h.window->findChildren<TID6_FRM*>().isEmpty());
   }
@@ -351,20 +358,20 @@ class FrmDialogTest : public QObject {
     QString game;
     bool modal = false;
     test::WithModal([&] { h.window->S_SaveFRMClick(); },
-              [&](QWidget* w) {
-                seen = qobject_cast<TID6_FRM*>(w);
-                if (!seen) return;
-                modal = seen->isModal();
-                place = seen->pos();
-                game = seen->E_gametitle->text();
-                seen->B_Close->click();
-              });
+                    [&](QWidget* w) {
+                      seen = qobject_cast<TID6_FRM*>(w);
+                      if (!seen) return;
+                      modal = seen->isModal();
+                      place = seen->pos();
+                      game = Edit(*seen, "E_gametitle")->text();
+                      Button(*seen, "B_Close")->click();
+                    });
 
     QVERIFY(modal);
     QCOMPARE(place, h.window->pos());
     QCOMPARE(game, QStringLiteral("Game"));
     QVERIFY(seen.isNull());  // destroyed once closed
-    QVERIFY(h.window->S_Top->isChecked());
+    QVERIFY(h.Action("S_Top")->isChecked());
   }
 
   void aMovedDialogSnapsToTheScreenEdge() {
@@ -372,17 +379,15 @@ class FrmDialogTest : public QObject {
     h.AddRows(1);
     h.window->show();  // the snapper exists from the first showing
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
-    QVERIFY(h.window->Snapper());
-    TID6_FRM d(*h.window, 0);
+    QVERIFY(h.window->Context().snapper);
+    TID6_FRM& d = h.Frm(0);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
 
-    // As the window system reports a drag by the user.
-    for (const QPoint step : {QPoint(200, 150), QPoint(100, 150), QPoint(6, 150)}) {
-      d.windowHandle()->setFramePosition(step);
-      QTest::qWait(40);
-    }
-    QTRY_COMPARE(d.frameGeometry().topLeft(), QPoint(0, 150));
+    test::MoveEnd(d);
+    test::Drag(d, {{200, 150}, {100, 150}, {6, 150}});
+    test::MoveEnd(d).EndMove();
+    QCOMPARE(d.frameGeometry().topLeft(), QPoint(0, 150));
   }
 };
 

@@ -13,16 +13,13 @@
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
-#include <memory>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "app/dark_style.h"
 #include "app/main_window.h"
 #include "app/settings.h"
-#include "app/tag_list_model.h"
 #include "components/shoperation.h"
+#include "components/tag_list_model.h"
 #include "gui_support.h"
 #include "spc_image.h"
 #include "tags/row_texts.h"
@@ -33,88 +30,8 @@ namespace quenda {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Harness;
 using test::PathQString;
-
-// One window with everything it uses from outside under the test's control.
-struct Harness {
-  Harness() {
-    codePage = CodePage::Named("CP932");
-    if (!codePage) throw std::runtime_error("CP932 is not available");
-  }
-
-  MainWindowOptions Options() {
-    MainWindowOptions o;
-    o.settingsPath = settings;
-    o.prompt = &prompt;
-    o.codePage = codePage.get();
-    o.opener = [this](const QString& path) {
-      opened << path;
-      onTopWhenOpened << (window && window->S_Top->isChecked());
-      return true;
-    };
-    o.openFiles = [this](QWidget*, const FileDialogSpec& spec) {
-      dialogsShown << spec;
-      return dialogAnswer;
-    };
-    o.pumpIntervalMs = pumpIntervalMs;
-    return o;
-  }
-
-  TID6_MAIN& Make() {
-    window.reset();
-    window = std::make_unique<TID6_MAIN>(Options());
-    return *window;
-  }
-
-  TID6_MAIN& Shown() {
-    Make().show();
-    if (!QTest::qWaitForWindowExposed(window.get())) throw std::runtime_error("not exposed");
-    return *window;
-  }
-
-  // An SPC file whose ID666 song title is title.
-  fs::path Spc(const fs::path& relative, const std::string& title = "Old") const {
-    return dir.Write(relative, test::SpcImage().Text(0x2E, title, 32).bytes);
-  }
-
-  QStringList Names() const {
-    QStringList names;
-    const TagListModel& model = window->Model();
-    for (std::size_t r = 0; r < model.size(); ++r) {
-      names << ToQString(model.list().row(r).texts[kColFileName]);
-    }
-    return names;
-  }
-
-  QList<bool> Checks() const {
-    QList<bool> checks;
-    for (std::size_t r = 0; r < window->Model().size(); ++r) checks << window->Model().list().row(r).checked;
-    return checks;
-  }
-
-  void Focus(int row) {
-    QItemSelectionModel* selection = window->ListView->selectionModel();
-    selection->setCurrentIndex(row < 0 ? QModelIndex() : window->Model().index(row, 0),
-                               QItemSelectionModel::NoUpdate);
-  }
-
-  test::TempDir dir;
-  fs::path settings = dir.path() / "quenda.ini";
-  test::FakePrompt prompt;
-  std::unique_ptr<CodePage> codePage;
-  QStringList opened;
-  QList<bool> onTopWhenOpened;
-  QList<FileDialogSpec> dialogsShown;
-  QStringList dialogAnswer;
-  int pumpIntervalMs = 50;
-  std::unique_ptr<TID6_MAIN> window;
-};
-
-QAction* Action(QWidget& window, const QString& name) {
-  auto* action = window.findChild<QAction*>(name);
-  if (!action) throw std::runtime_error("no action " + name.toStdString());
-  return action;
-}
 
 const QString kWriteCheckedQuestion =
     QStringLiteral("チェック付のファイルをまとめて書き込みします\nよろしいですか?");
@@ -126,14 +43,14 @@ const QString kClearQuestion = QStringLiteral("リストを初期化します\n�
 // (an SPC file by content), notes.bin, short.spc (two bytes "PK": an
 // archive), z.zip, then sub/c.spc and sub/deeper/e.spc.
 void MakeMixedFolder(const Harness& h) {
-  h.Spc("root/a.spc", "Alpha");
+  h.Spc("root/a.spc", u"Alpha");
   h.dir.Write("root/b.txt", "x\ty\n");
-  h.Spc("root/d.sp5", "Delta");
+  h.Spc("root/d.sp5", u"Delta");
   h.dir.Write("root/notes.bin", "hello");
   h.dir.Write("root/short.spc", "PK");
   h.dir.Write("root/z.zip", test::Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-  h.Spc("root/sub/c.spc", "Gamma");
-  h.Spc("root/sub/deeper/e.spc", "Epsilon");
+  h.Spc("root/sub/c.spc", u"Gamma");
+  h.Spc("root/sub/deeper/e.spc", u"Epsilon");
 }
 
 }  // namespace
@@ -147,38 +64,43 @@ class MainWindowTest : public QObject {
     TID6_MAIN& w = h.Make();
     QCOMPARE(w.windowTitle(), QStringLiteral("Quenda 190511"));
 
-    QHeaderView* header = w.ListView->horizontalHeader();
+    QHeaderView* header = h.List()->horizontalHeader();
     QCOMPARE(header->count(), kColumnCount);
-    QCOMPARE(w.ListView->model()->headerData(0, Qt::Horizontal).toString(),
+    QCOMPARE(h.List()->model()->headerData(0, Qt::Horizontal).toString(),
              QStringLiteral("ファイル名"));
-    QCOMPARE(w.ListView->model()->headerData(12, Qt::Horizontal).toString(),
+    QCOMPARE(h.List()->model()->headerData(12, Qt::Horizontal).toString(),
              QStringLiteral("XID6有効"));
-    QCOMPARE(w.ListView->model()->headerData(33, Qt::Horizontal).toString(),
+    QCOMPARE(h.List()->model()->headerData(33, Qt::Horizontal).toString(),
              QStringLiteral("フルパス"));
-    QVERIFY(w.ListView->showGrid());
-    QCOMPARE(w.ListView->selectionBehavior(), QAbstractItemView::SelectRows);
-    QCOMPARE(w.ListView->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QCOMPARE(w.ListView->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QVERIFY(!w.StatusBar->isSizeGripEnabled());
+    QVERIFY(h.List()->showGrid());
+    QCOMPARE(h.List()->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(h.List()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(h.List()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!h.Status()->isSizeGripEnabled());
     QVERIFY(w.acceptDrops());
 
-    QCOMPARE(w.OpenDialog.title, QStringLiteral("いろいろ開く"));
-    QCOMPARE(ToQtFilter(w.OpenDialog.filter),
+    QCOMPARE(w.OpenDialogSettings().title, QStringLiteral("いろいろ開く"));
+    QCOMPARE(ToQtFilter(w.OpenDialogSettings().filter),
              QStringLiteral("spc (*.spc,*.sp1-.sp9) (*.spc *.sp1 *.sp2 *.sp3 *.sp4 *.sp5 *.sp6 "
                             "*.sp7 *.sp8 *.sp9);;タブ区切りテキスト (*.txt) (*.txt);;"
                             "プレイリスト (*.spl) (*.spl);;全てのファイル (*.*) (*)"));
-    QCOMPARE(w.SaveDialog.title, QStringLiteral("タブ区切りテキスト形式で保存"));
-    QCOMPARE(w.SaveDialog.defaultSuffix, QStringLiteral("txt"));
-    QCOMPARE(ToQtFilter(w.SaveDialog.filter), QStringLiteral("タブ区切りテキスト (*.txt) (*.txt)"));
+    QCOMPARE(w.SaveDialogSettings().title, QStringLiteral("タブ区切りテキスト形式で保存"));
+    QCOMPARE(w.SaveDialogSettings().defaultSuffix, QStringLiteral("txt"));
+    QCOMPARE(ToQtFilter(w.SaveDialogSettings().filter),
+             QStringLiteral("タブ区切りテキスト (*.txt) (*.txt)"));
   }
 
   void folderPartKeepsTheLastDelimiter_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("file") << "/music/game/a.spc" << "/music/game/";
-    QTest::newRow("folder without delimiter") << "/music/game" << "/music/";
-    QTest::newRow("root") << "/" << "/";
-    QTest::newRow("no delimiter") << "a.spc" << "";
+    QTest::newRow("file") << "/music/game/a.spc"
+                          << "/music/game/";
+    QTest::newRow("folder without delimiter") << "/music/game"
+                                              << "/music/";
+    QTest::newRow("root") << "/"
+                          << "/";
+    QTest::newRow("no delimiter") << "a.spc"
+                                  << "";
   }
   void folderPartKeepsTheLastDelimiter() {
     QFETCH(QString, path);
@@ -190,21 +112,26 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("S_File") << "S_File" << "ファイル(&F)"
-                            << QStringList{"S_Open", "S_OpenFolder", "N_01", "S_Write", "S_Save",
-                                           "N_02", "S_Exit"};
-    QTest::newRow("S_Write") << "S_Write" << "ID666書き込み"
+    QTest::newRow("S_File") << "S_File"
+                            << "ファイル(&F)"
+                            << QStringList{"S_Open", "S_OpenFolder", "N_01",  "S_Write",
+                                           "S_Save", "N_02",         "S_Exit"};
+    QTest::newRow("S_Write") << "S_Write"
+                             << "ID666書き込み"
                              << QStringList{"S_WriteNowPos", "S_WriteCheckAll", "S_WriteAll"};
-    QTest::newRow("S_Save") << "S_Save" << "ファイル出力"
-                            << QStringList{"S_SaveCSV", "S_SaveSPL", "S_SaveFRM"};
-    QTest::newRow("S_Edit") << "S_Edit" << "編集(&L)"
-                            << QStringList{"S_ID666Edit", "S_ID666Fill", "S_Exec", "N_03",
-                                           "S_CheckAll", "S_UnCheckAll", "S_ReverseCheckAll",
-                                           "N_04", "S_Delete", "N_05", "S_DeleteAll"};
-    QTest::newRow("S_Setting") << "S_Setting" << "設定(&S)"
+    QTest::newRow("S_Save") << "S_Save"
+                            << "ファイル出力" << QStringList{"S_SaveCSV", "S_SaveSPL", "S_SaveFRM"};
+    QTest::newRow("S_Edit")
+        << "S_Edit"
+        << "編集(&L)"
+        << QStringList{"S_ID666Edit",  "S_ID666Fill",       "S_Exec", "N_03",     "S_CheckAll",
+                       "S_UnCheckAll", "S_ReverseCheckAll", "N_04",   "S_Delete", "N_05",
+                       "S_DeleteAll"};
+    QTest::newRow("S_Setting") << "S_Setting"
+                               << "設定(&S)"
                                << QStringList{"S_Top", "S_DirRecursive", "S_DarkMode"};
-    QTest::newRow("S_Help") << "S_Help" << "ヘルプ(&H)"
-                            << QStringList{"S_About", "S_Readme", "S_History"};
+    QTest::newRow("S_Help") << "S_Help"
+                            << "ヘルプ(&H)" << QStringList{"S_About", "S_Readme", "S_History"};
   }
   void menusHoldTheirItemsInOrder() {
     QFETCH(QString, menu);
@@ -268,8 +195,8 @@ class MainWindowTest : public QObject {
     QFETCH(QKeySequence, shortcut);
     QFETCH(bool, checkable);
     Harness h;
-    TID6_MAIN& w = h.Make();
-    QAction* a = Action(w, name);
+    h.Make();
+    QAction* a = h.Action(name);
     QCOMPARE(a->text(), caption);
     QCOMPARE(a->shortcut(), shortcut);
     QCOMPARE(a->isCheckable(), checkable);
@@ -284,8 +211,7 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::newRow("Ctrl+A") << int(Qt::Key_A) << int(Qt::ControlModifier) << "S_CheckAll";
     QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << "S_ID666Edit";
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
-                                  << "S_ID666Edit";
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "S_ID666Edit";
     QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << "S_Exec";
     QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "S_Delete";
     QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << int(Qt::ControlModifier)
@@ -300,9 +226,9 @@ class MainWindowTest : public QObject {
     TID6_MAIN& w = h.Shown();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.ListView->setFocus();
-    QSignalSpy triggered(Action(w, name), &QAction::triggered);
-    QTest::keyClick(w.ListView, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    h.List()->setFocus();
+    QSignalSpy triggered(h.Action(name), &QAction::triggered);
+    QTest::keyClick(h.List(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(triggered.count(), 1);
   }
 
@@ -310,11 +236,12 @@ class MainWindowTest : public QObject {
     Harness h;
     TID6_MAIN& w = h.Shown();
     QCOMPARE(w.frameGeometry(), QRect(100, 100, 1000, 300));
-    for (int c = 0; c < kColumnCount; ++c) QCOMPARE(w.ListView->horizontalHeader()->sectionSize(c), 120);
-    QVERIFY(!w.S_Top->isChecked());
-    QVERIFY(!w.S_DirRecursive->isChecked());
-    QVERIFY(!w.S_DarkMode->isChecked());
-    QVERIFY(w.OpenDialog.directory.isEmpty());
+    for (int c = 0; c < kColumnCount; ++c)
+      QCOMPARE(h.List()->horizontalHeader()->sectionSize(c), 120);
+    QVERIFY(!h.Action("S_Top")->isChecked());
+    QVERIFY(!h.Action("S_DirRecursive")->isChecked());
+    QVERIFY(!h.Action("S_DarkMode")->isChecked());
+    QVERIFY(w.OpenDialogSettings().directory.isEmpty());
     QVERIFY(!fs::exists(h.settings));
 
     w.close();
@@ -339,22 +266,22 @@ class MainWindowTest : public QObject {
       w.move(150, 160);
       w.resize(700, 400);
       frame = w.frameGeometry();
-      w.ListView->horizontalHeader()->resizeSection(3, 77);
-      w.ListView->horizontalHeader()->resizeSection(33, 300);
-      w.OpenDialog.directory = QStringLiteral("/music/曲/");
-      Action(w, "S_DirRecursive")->trigger();
-      Action(w, "S_DarkMode")->trigger();
+      h.List()->horizontalHeader()->resizeSection(3, 77);
+      h.List()->horizontalHeader()->resizeSection(33, 300);
+      w.OpenDialogSettings().directory = QStringLiteral("/music/曲/");
+      h.Action("S_DirRecursive")->trigger();
+      h.Action("S_DarkMode")->trigger();
       w.S_TopClick();
-      QVERIFY(w.S_Top->isChecked());
+      QVERIFY(h.Action("S_Top")->isChecked());
       // The dark look waits for the next start.
-      QVERIFY(w.ListView->showGrid());
-      QVERIFY(w.S_DarkMode->isChecked());
+      QVERIFY(h.List()->showGrid());
+      QVERIFY(h.Action("S_DarkMode")->isChecked());
       w.close();
     }
 
     TID6_MAIN& w = h.Make();
     // Dark from construction on: the list never shows its grid.
-    QVERIFY(!w.ListView->showGrid());
+    QVERIFY(!h.List()->showGrid());
     QCOMPARE(QApplication::palette().color(QPalette::Window),
              DarkPalette().color(QPalette::Window));
     QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
@@ -364,13 +291,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(frame.topLeft(), QPoint(150, 160));
     QCOMPARE(w.frameGeometry(), frame);
     QCOMPARE(w.size(), QSize(700, 400));
-    QCOMPARE(w.ListView->horizontalHeader()->sectionSize(3), 77);
-    QCOMPARE(w.ListView->horizontalHeader()->sectionSize(33), 300);
-    QCOMPARE(w.ListView->horizontalHeader()->sectionSize(4), 120);
-    QCOMPARE(w.OpenDialog.directory, QStringLiteral("/music/曲/"));
-    QVERIFY(w.S_DirRecursive->isChecked());
-    QVERIFY(w.S_DarkMode->isChecked());
-    QVERIFY(!w.S_Top->isChecked());  // not kept
+    QCOMPARE(h.List()->horizontalHeader()->sectionSize(3), 77);
+    QCOMPARE(h.List()->horizontalHeader()->sectionSize(33), 300);
+    QCOMPARE(h.List()->horizontalHeader()->sectionSize(4), 120);
+    QCOMPARE(w.OpenDialogSettings().directory, QStringLiteral("/music/曲/"));
+    QVERIFY(h.Action("S_DirRecursive")->isChecked());
+    QVERIFY(h.Action("S_DarkMode")->isChecked());
+    QVERIFY(!h.Action("S_Top")->isChecked());  // not kept
 
     h.window.reset();
     QApplication::setStyle(styleBefore);
@@ -381,7 +308,7 @@ class MainWindowTest : public QObject {
     Harness h;
     MakeMixedFolder(h);
     TID6_MAIN& w = h.Make();
-    w.S_DirRecursive->setChecked(true);
+    h.Action("S_DirRecursive")->setChecked(true);
     w.OpenPaths({h.dir.path() / "root"});
 
     QCOMPARE(h.Names(), (QStringList{"a.spc", "d.sp5", "c.spc", "e.spc"}));
@@ -405,7 +332,7 @@ class MainWindowTest : public QObject {
     Harness h;
     MakeMixedFolder(h);
     TID6_MAIN& w = h.Make();
-    QVERIFY(!w.S_DirRecursive->isChecked());
+    QVERIFY(!h.Action("S_DirRecursive")->isChecked());
     w.OpenPaths({h.dir.path() / "root"});
     QCOMPARE(h.Names(), (QStringList{"a.spc", "d.sp5"}));
   }
@@ -430,25 +357,25 @@ class MainWindowTest : public QObject {
     const fs::path b = h.Spc("in/b.spc");
     const fs::path t = h.dir.Write("in/t.txt", "x\ty\n");
     TID6_MAIN& w = h.Make();
-    w.OpenDialog.directory = QStringLiteral("/start/");
-    h.dialogAnswer = {PathQString(b), PathQString(t), PathQString(a)};
+    w.OpenDialogSettings().directory = QStringLiteral("/start/");
+    h.openAnswer = {PathQString(b), PathQString(t), PathQString(a)};
     w.S_OpenClick();
 
-    QCOMPARE(h.dialogsShown.size(), 1);
-    QCOMPARE(h.dialogsShown[0].title, QStringLiteral("いろいろ開く"));
-    QCOMPARE(h.dialogsShown[0].directory, QStringLiteral("/start/"));
+    QCOMPARE(h.openShown.size(), 1);
+    QCOMPARE(h.openShown[0].title, QStringLiteral("いろいろ開く"));
+    QCOMPARE(h.openShown[0].directory, QStringLiteral("/start/"));
     QCOMPARE(h.Names(), (QStringList{"b.spc", "a.spc"}));
     // t.txt was applied to the row loaded before it, b.spc.
     QCOMPARE(ToQString(w.Model().list().row(0).texts[kColId6Valid]), QStringLiteral("x"));
     const QString folder = QDir::toNativeSeparators(PathQString(h.dir.path() / "in") + "/");
-    QCOMPARE(w.OpenDialog.directory, folder);
-    QCOMPARE(w.SHOP->FolderName, folder);
+    QCOMPARE(w.OpenDialogSettings().directory, folder);
+    QCOMPARE(h.Shop()->FolderName, folder);
 
     // A cancelled dialog changes nothing.
-    h.dialogAnswer.clear();
-    w.OpenDialog.directory = QStringLiteral("/start/");
+    h.openAnswer.clear();
+    w.OpenDialogSettings().directory = QStringLiteral("/start/");
     w.S_OpenClick();
-    QCOMPARE(w.OpenDialog.directory, QStringLiteral("/start/"));
+    QCOMPARE(w.OpenDialogSettings().directory, QStringLiteral("/start/"));
     QCOMPARE(w.Model().size(), std::size_t{2});
   }
 
@@ -456,21 +383,20 @@ class MainWindowTest : public QObject {
     Harness h;
     MakeMixedFolder(h);
     TID6_MAIN& w = h.Make();
-    w.S_DirRecursive->setChecked(true);
+    h.Action("S_DirRecursive")->setChecked(true);
     QString picked = PathQString(h.dir.path() / "root/sub");
-    w.SHOP->picker = [&picked](QWidget*, const QString&, const QString&, const QString&) {
-      return picked;
-    };
+    h.Shop()->SetPicker(
+        [&picked](QWidget*, const QString&, const QString&, const QString&) { return picked; });
     w.S_OpenFolderClick();
     QCOMPARE(h.Names(), (QStringList{"c.spc", "e.spc"}));
     // The next open dialog starts in the parent of the folder.
-    QCOMPARE(w.OpenDialog.directory,
+    QCOMPARE(w.OpenDialogSettings().directory,
              QDir::toNativeSeparators(PathQString(h.dir.path() / "root") + "/"));
 
     picked.clear();
-    w.OpenDialog.directory = QStringLiteral("/start/");
+    w.OpenDialogSettings().directory = QStringLiteral("/start/");
     w.S_OpenFolderClick();
-    QCOMPARE(w.OpenDialog.directory, QStringLiteral("/start/"));
+    QCOMPARE(w.OpenDialogSettings().directory, QStringLiteral("/start/"));
     QCOMPARE(w.Model().size(), std::size_t{2});
   }
 
@@ -478,7 +404,7 @@ class MainWindowTest : public QObject {
     Harness h;
     MakeMixedFolder(h);
     TID6_MAIN& w = h.Make();
-    w.S_DirRecursive->setChecked(true);
+    h.Action("S_DirRecursive")->setChecked(true);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(PathQString(h.dir.path() / "root/sub/c.spc")),
                   QUrl(QStringLiteral("https://example.invalid/x.spc")),
@@ -495,8 +421,7 @@ class MainWindowTest : public QObject {
 
     QMimeData web;
     web.setUrls({QUrl(QStringLiteral("https://example.invalid/x.spc"))});
-    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &web, Qt::LeftButton,
-                            Qt::NoModifier);
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
     refused.ignore();
     QApplication::sendEvent(&w, &refused);
     QVERIFY(!refused.isAccepted());
@@ -505,7 +430,8 @@ class MainWindowTest : public QObject {
   void escapeStopsALoadAndKeepsItsRows() {
     Harness h;
     h.pumpIntervalMs = 0;  // take input after every file
-    for (const char* name : {"1.spc", "2.spc", "3.spc", "4.spc", "5.spc"}) h.Spc(fs::path("many") / name);
+    for (const char* name : {"1.spc", "2.spc", "3.spc", "4.spc", "5.spc"})
+      h.Spc(fs::path("many") / name);
     TID6_MAIN& w = h.Shown();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -516,9 +442,9 @@ class MainWindowTest : public QObject {
     QStringList seen;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &w, [&] {
-      seen << w.StatusBar->currentMessage();
+      seen << h.Status()->currentMessage();
       if (!during.isEmpty() || w.Model().size() != 1) return;
-      during = w.StatusBar->currentMessage();
+      during = h.Status()->currentMessage();
       QTest::keyClick(&w, Qt::Key_Escape);
     });
     poll.start(0);
@@ -527,12 +453,12 @@ class MainWindowTest : public QObject {
     QVERIFY(seen.contains(QStringLiteral("フォルダを検索中 5 (Escで中止)")));
     QCOMPARE(during, QStringLiteral("読み込み中 1/5 (Escで中止)"));
     QCOMPARE(h.Names(), QStringList{"1.spc"});
-    QCOMPARE(w.StatusBar->currentMessage(), QStringLiteral("読み込みを中止しました"));
+    QCOMPARE(h.Status()->currentMessage(), QStringLiteral("読み込みを中止しました"));
 
     // The next load runs to its end.
     w.OpenPaths({h.dir.path() / "many"});
     QCOMPARE(w.Model().size(), std::size_t{5});
-    QVERIFY(w.StatusBar->currentMessage().isEmpty());
+    QVERIFY(h.Status()->currentMessage().isEmpty());
   }
 
   void escapeDuringTheFolderScanAddsNoRow() {
@@ -546,7 +472,7 @@ class MainWindowTest : public QObject {
     QTimer::singleShot(0, &w, [&] { QTest::keyClick(&w, Qt::Key_Escape); });
     w.OpenPaths({h.dir.path() / "tree"});
     QCOMPARE(w.Model().size(), std::size_t{0});
-    QCOMPARE(w.StatusBar->currentMessage(), QStringLiteral("読み込みを中止しました"));
+    QCOMPARE(h.Status()->currentMessage(), QStringLiteral("読み込みを中止しました"));
   }
 
   void aFailingImportEndsTheCommandAndKeepsItsRows() {
@@ -558,8 +484,9 @@ class MainWindowTest : public QObject {
     const fs::path c = h.Spc("in/c.spc");
     TID6_MAIN& w = h.Make();
     w.OpenPaths({a, t, c});
-    QCOMPARE(h.prompt.failures,
-             QStringList{PathQString(t) + QStringLiteral(": cannot read the tab-separated text file")});
+    QCOMPARE(
+        h.prompt.failures,
+        QStringList{PathQString(t) + QStringLiteral(": cannot read the tab-separated text file")});
     QCOMPARE(h.Names(), QStringList{"a.spc"});
   }
 
@@ -575,22 +502,20 @@ class MainWindowTest : public QObject {
     const QList<bool> before{true, false, true};
     QTest::newRow("checked, Yes") << "S_WriteCheckAll" << true << -1
                                   << QStringList{kWriteCheckedQuestion}
-                                  << QList<bool>{true, false, true} << none
-                                  << "2件書き込みました";
+                                  << QList<bool>{true, false, true} << none << "2件書き込みました";
     QTest::newRow("checked, No") << "S_WriteCheckAll" << false << -1
                                  << QStringList{kWriteCheckedQuestion} << none << before << "";
     QTest::newRow("all, Yes") << "S_WriteAll" << true << -1 << QStringList{kWriteAllQuestion}
                               << QList<bool>{true, true, true} << none << "3件書き込みました";
     QTest::newRow("all, No") << "S_WriteAll" << false << -1 << QStringList{kWriteAllQuestion}
                              << none << before << "";
-    QTest::newRow("focused and checked") << "S_WriteNowPos" << false << 2 << QStringList{}
-                                         << QList<bool>{false, false, true}
-                                         << QList<bool>{true, false, false}
-                                         << "1件書き込みました";
-    QTest::newRow("focused, not checked") << "S_WriteNowPos" << true << 1 << QStringList{}
-                                          << none << before << "";
-    QTest::newRow("nothing focused") << "S_WriteNowPos" << true << -1 << QStringList{} << none
-                                     << before << "";
+    QTest::newRow("focused and checked")
+        << "S_WriteNowPos" << false << 2 << QStringList{} << QList<bool>{false, false, true}
+        << QList<bool>{true, false, false} << "1件書き込みました";
+    QTest::newRow("focused, not checked")
+        << "S_WriteNowPos" << true << 1 << QStringList{} << none << before << "";
+    QTest::newRow("nothing focused")
+        << "S_WriteNowPos" << true << -1 << QStringList{} << none << before << "";
   }
   void writeCommands() {
     QFETCH(QString, command);
@@ -607,9 +532,9 @@ class MainWindowTest : public QObject {
     for (const fs::path& f : files) originals.push_back(test::ReadAll(f));
     // What a written file must hold: the core's own write of the same row.
     const fs::path reference = h.dir.Write("ref/a.spc", originals[0]);
-    RowTexts referenceRow = *BuildRow(reference, *h.codePage);
+    RowTexts referenceRow = *BuildRow(reference, h.codePage);
     referenceRow[kColId6SongTitle] = u"New";
-    QVERIFY(WriteRow(referenceRow, *h.codePage));
+    QVERIFY(WriteRow(referenceRow, h.codePage));
     const test::Bytes expected = test::ReadAll(reference);
 
     TID6_MAIN& w = h.Make();
@@ -621,7 +546,7 @@ class MainWindowTest : public QObject {
     h.Focus(focus);
     h.prompt.answers = {yes};
 
-    Action(w, command)->trigger();
+    h.Action(command)->trigger();
 
     QCOMPARE(h.prompt.confirms, questions);
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -635,7 +560,7 @@ class MainWindowTest : public QObject {
       }
     }
     QCOMPARE(h.Checks(), checksAfter);
-    QCOMPARE(w.StatusBar->currentMessage(), status);
+    QCOMPARE(h.Status()->currentMessage(), status);
   }
 
   void aFailedWriteKeepsTheRowChecked() {
@@ -650,13 +575,13 @@ class MainWindowTest : public QObject {
     h.prompt.answers = {true};
     w.S_WriteCheckAllClick();
     QCOMPARE(h.Checks(), (QList<bool>{false, true}));
-    QCOMPARE(w.StatusBar->currentMessage(), QStringLiteral("1件書き込みました、1件失敗しました"));
+    QCOMPARE(h.Status()->currentMessage(), QStringLiteral("1件書き込みました、1件失敗しました"));
     QVERIFY(!fs::exists(b));
 
     h.Focus(1);
     w.S_WriteNowPosClick();
     QCOMPARE(h.Checks(), (QList<bool>{false, true}));
-    QCOMPARE(w.StatusBar->currentMessage(), QStringLiteral("0件書き込みました、1件失敗しました"));
+    QCOMPARE(h.Status()->currentMessage(), QStringLiteral("0件書き込みました、1件失敗しました"));
   }
 
   void anEmptyListIsNotAskedAboutWriting_data() {
@@ -667,8 +592,8 @@ class MainWindowTest : public QObject {
   void anEmptyListIsNotAskedAboutWriting() {
     QFETCH(QString, command);
     Harness h;
-    TID6_MAIN& w = h.Make();
-    Action(w, command)->trigger();
+    h.Make();
+    h.Action(command)->trigger();
     QVERIFY(h.prompt.confirms.isEmpty());
   }
 
@@ -688,7 +613,7 @@ class MainWindowTest : public QObject {
     w.OpenPaths({h.dir.path() / "c"});
     w.Model().list().SetChecked(0, true);
     w.Model().list().SetChecked(2, true);
-    Action(w, command)->trigger();
+    h.Action(command)->trigger();
     QCOMPARE(h.Checks(), expected);
     QVERIFY(h.prompt.confirms.isEmpty());
   }
@@ -706,12 +631,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.Model().size(), std::size_t{5});
 
     h.Focus(3);
-    QItemSelectionModel* selection = w.ListView->selectionModel();
+    QItemSelectionModel* selection = h.List()->selectionModel();
     for (int r : {1, 2, 4}) {
       selection->select(w.Model().index(r, 0),
                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    Action(w, "S_Delete")->trigger();
+    h.Action("S_Delete")->trigger();
     QCOMPARE(h.Names(), (QStringList{"r0.spc", "r3.spc"}));
     QCOMPARE(w.FocusedRow(), std::optional<std::size_t>(1));
     QVERIFY(h.prompt.confirms.isEmpty());
@@ -727,7 +652,7 @@ class MainWindowTest : public QObject {
     TID6_MAIN& w = h.Make();
 
     h.prompt.answers = {true};
-    Action(w, "S_DeleteAll")->trigger();
+    h.Action("S_DeleteAll")->trigger();
     QCOMPARE(h.prompt.confirms, QStringList{kClearQuestion});
     QCOMPARE(w.Model().size(), std::size_t{0});
 
@@ -756,13 +681,13 @@ class MainWindowTest : public QObject {
     QVERIFY(h.opened.isEmpty());
 
     w.S_TopClick();
-    QVERIFY(w.S_Top->isChecked());
+    QVERIFY(h.Action("S_Top")->isChecked());
     QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     h.Focus(1);
-    Action(w, "S_Exec")->trigger();
+    h.Action("S_Exec")->trigger();
     QCOMPARE(h.opened, QStringList{PathQString(b)});
     QCOMPARE(h.onTopWhenOpened, QList<bool>{false});
-    QVERIFY(!w.S_Top->isChecked());
+    QVERIFY(!h.Action("S_Top")->isChecked());
     QVERIFY(!w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   }
 
@@ -792,8 +717,8 @@ class MainWindowTest : public QObject {
     QTimer::singleShot(0, &w, [] {
       if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
-    Action(w, command)->trigger();
-    QCOMPARE(w.S_Top->isChecked(), !leaves);
+    h.Action(command)->trigger();
+    QCOMPARE(h.Action("S_Top")->isChecked(), !leaves);
     QCOMPARE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint), !leaves);
   }
 
@@ -810,28 +735,31 @@ class MainWindowTest : public QObject {
     w.OpenPaths({h.dir.path() / "t"});
     h.Focus(0);
     w.S_TopClick();
-    const QRect first = w.ListView->visualRect(w.Model().index(0, 2));
-    const QPoint at = belowTheRows ? first.center() + QPoint(0, 5 * first.height()) : first.center();
+    const QRect first = h.List()->visualRect(w.Model().index(0, 2));
+    const QPoint at =
+        belowTheRows ? first.center() + QPoint(0, 5 * first.height()) : first.center();
     // A double click is a click followed by the double-click event.
-    QTest::mouseClick(w.ListView->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(w.ListView->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(h.List()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(h.List()->viewport(), Qt::LeftButton, {}, at);
     // The edit command takes the window off the top before its dialog opens.
-    QTRY_VERIFY(!w.S_Top->isChecked());
+    QTRY_VERIFY(!h.Action("S_Top")->isChecked());
     if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
   }
 
   void helpOpensTheTextsBesideTheProgram_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("file");
-    QTest::newRow("readme") << "S_Readme" << "README.TXT";
-    QTest::newRow("history") << "S_History" << "HISTORY.TXT";
+    QTest::newRow("readme") << "S_Readme"
+                            << "README.TXT";
+    QTest::newRow("history") << "S_History"
+                             << "HISTORY.TXT";
   }
   void helpOpensTheTextsBesideTheProgram() {
     QFETCH(QString, command);
     QFETCH(QString, file);
     Harness h;
-    TID6_MAIN& w = h.Make();
-    Action(w, command)->trigger();
+    h.Make();
+    h.Action(command)->trigger();
     QCOMPARE(h.opened, QStringList{QDir(QCoreApplication::applicationDirPath()).filePath(file)});
   }
 };

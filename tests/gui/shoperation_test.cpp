@@ -33,14 +33,14 @@ struct ScriptedPicker {
   std::vector<Call> calls;
 
   void InstallOn(TSHOperation& shop) {
-    shop.picker = [this](QWidget* owner, const QString& title, const QString& start,
-                         const QString& root) {
-      calls.push_back({owner, title, start, root});
-      if (answers.empty()) return QString();
-      QString answer = answers.front();
-      answers.pop_front();
-      return answer;
-    };
+    shop.SetPicker(
+        [this](QWidget* owner, const QString& title, const QString& start, const QString& root) {
+          calls.push_back({owner, title, start, root});
+          if (answers.empty()) return QString();
+          QString answer = answers.front();
+          answers.pop_front();
+          return answer;
+        });
   }
 };
 

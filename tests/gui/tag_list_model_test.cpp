@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tag_list_model.h"
+#include "components/tag_list_model.h"
 
 namespace quenda {
 namespace {
@@ -28,7 +28,8 @@ void Fill(TagListModel& model, std::initializer_list<const char16_t*> names) {
 
 QStringList Names(const TagListModel& model) {
   QStringList names;
-  for (int r = 0; r < model.rowCount(); ++r) names << model.index(r, kColFileName).data().toString();
+  for (int r = 0; r < model.rowCount(); ++r)
+    names << model.index(r, kColFileName).data().toString();
   return names;
 }
 
@@ -140,12 +141,10 @@ class TagListModelTest : public QObject {
   void checkCommandsChangeEveryRowAtOnce_data() {
     QTest::addColumn<int>("change");
     QTest::addColumn<QList<bool>>("expected");
-    QTest::newRow("check") << int(TagList::CheckChange::Check)
-                           << QList<bool>{true, true, true};
+    QTest::newRow("check") << int(TagList::CheckChange::Check) << QList<bool>{true, true, true};
     QTest::newRow("uncheck") << int(TagList::CheckChange::Uncheck)
                              << QList<bool>{false, false, false};
-    QTest::newRow("invert") << int(TagList::CheckChange::Invert)
-                            << QList<bool>{false, true, false};
+    QTest::newRow("invert") << int(TagList::CheckChange::Invert) << QList<bool>{false, true, false};
   }
   void checkCommandsChangeEveryRowAtOnce() {
     QFETCH(int, change);

@@ -11,7 +11,8 @@
 #include <QWindow>
 #include <memory>
 
-#include "app/window_snap.h"
+#include "components/window_snap.h"
+#include "gui_support.h"
 #include "platform/gui/window_system.h"
 #include "spc_image.h"
 
@@ -75,13 +76,12 @@ std::unique_ptr<QWidget> ShowWindow(QPoint frameTopLeft) {
   return window;
 }
 
-// What the user's drag looks like to the program: the window system moves
-// the window, step by step.
-void Drag(QWidget* window, std::initializer_list<QPoint> steps) {
-  for (const QPoint& step : steps) {
-    window->windowHandle()->setFramePosition(step);
-    QTest::qWait(40);
-  }
+// Makes window snap with snapper; its moves end only when the test ends
+// them.
+MoveEndWatch* AttachManualSnapper(QWidget* window, const cWindowSnap& snapper) {
+  MoveEndWatch* watch = AttachSnapper(window, &snapper);
+  if (watch) watch->SetQuietMs(-1);
+  return watch;
 }
 
 }  // namespace
@@ -207,18 +207,34 @@ class WindowSnapTest : public QObject {
     QCOMPARE(QPoint(left, top), QPoint(0, 0));
   }
 
+  void theEndOfAUserMoveSnaps_data() {
+    QTest::addColumn<int>("quietMs");
+    QTest::newRow("ended by the test") << -1;
+    QTest::newRow("ended by the quiet period") << 0;
+  }
   void theEndOfAUserMoveSnaps() {
+    QFETCH(int, quietMs);
     const auto window = ShowWindow({300, 200});
     QVERIFY(window);
     const cWindowSnap snapper;
-    AttachSnapper(window.get(), &snapper);
+    MoveEndWatch* watch = AttachSnapper(window.get(), &snapper);
+    QVERIFY(watch);
+    QCOMPARE(watch->QuietMs(), MoveEndWatch::kDefaultQuietMs);
+    watch->SetQuietMs(quietMs);
     MoveCounter counter(window.get());
 
-    Drag(window.get(), {{200, 250}, {100, 250}, {6, 250}});
+    test::Drag(*window, {{200, 250}, {100, 250}, {6, 250}});
+    if (quietMs < 0) {
+      QVERIFY(watch->MovePending());
+      watch->EndMove();
+    }
     QTRY_COMPARE(window->frameGeometry().topLeft(), QPoint(0, 250));
     QCOMPARE(window->size(), kClient);
-    // Settled: nothing moves it again.
-    QTest::qWait(900);
+    // Settled: the snap's own move starts no move of the user's, so nothing
+    // moves the window again.
+    QCoreApplication::processEvents();
+    QVERIFY(!watch->MovePending());
+    watch->EndMove();
     QCOMPARE(window->frameGeometry().topLeft(), QPoint(0, 250));
     QCOMPARE(counter.programMoves, 1);
   }
@@ -227,13 +243,18 @@ class WindowSnapTest : public QObject {
     const auto window = ShowWindow({300, 200});
     QVERIFY(window);
     const cWindowSnap snapper;
-    AttachSnapper(window.get(), &snapper);
+    MoveEndWatch* watch = AttachManualSnapper(window.get(), snapper);
+    QVERIFY(watch);
     MoveCounter counter(window.get());
 
     // Passing an edge on the way does not snap; the drop far from every edge
     // leaves the window there.
-    Drag(window.get(), {{8, 250}, {200, 250}, {400, 250}});
-    QTest::qWait(700);
+    test::Drag(*window, {{8, 250}});
+    QCOMPARE(window->frameGeometry().topLeft(), QPoint(8, 250));
+    test::Drag(*window, {{200, 250}, {400, 250}});
+    QVERIFY(watch->MovePending());
+    watch->EndMove();
+    QVERIFY(!watch->MovePending());
     QCOMPARE(window->frameGeometry().topLeft(), QPoint(400, 250));
     QCOMPARE(counter.programMoves, 0);
   }
@@ -242,11 +263,14 @@ class WindowSnapTest : public QObject {
     const auto window = ShowWindow({300, 200});
     QVERIFY(window);
     const cWindowSnap snapper;
-    AttachSnapper(window.get(), &snapper);
+    MoveEndWatch* watch = AttachManualSnapper(window.get(), snapper);
+    QVERIFY(watch);
 
     // As when the settings put the window back where it was.
     window->move(6, 250);
-    QTest::qWait(700);
+    QCoreApplication::processEvents();
+    QVERIFY(!watch->MovePending());
+    watch->EndMove();
     QCOMPARE(window->frameGeometry().topLeft(), QPoint(6, 250));
   }
 
@@ -254,11 +278,12 @@ class WindowSnapTest : public QObject {
     const auto window = ShowWindow({300, 200});
     QVERIFY(window);
     const cWindowSnap snapper;
-    AttachSnapper(window.get(), &snapper);
+    MoveEndWatch* watch = AttachManualSnapper(window.get(), snapper);
+    QVERIFY(watch);
 
     QTest::keyPress(window.get(), Qt::Key_Shift, Qt::ShiftModifier);
-    Drag(window.get(), {{6, 250}});
-    QTest::qWait(700);
+    test::Drag(*window, {{6, 250}});
+    watch->EndMove();
     QTest::keyRelease(window.get(), Qt::Key_Shift, Qt::NoModifier);
     QCOMPARE(window->frameGeometry().topLeft(), QPoint(6, 250));
   }
@@ -267,14 +292,19 @@ class WindowSnapTest : public QObject {
     const auto window = ShowWindow({300, 200});
     QVERIFY(window);
     const cWindowSnap snapper;
-    AttachSnapper(window.get(), &snapper);
+    MoveEndWatch* watch = AttachManualSnapper(window.get(), snapper);
+    QVERIFY(watch);
     ShiftingWindowManager manager(window.get());
     MoveCounter counter(window.get());
 
-    Drag(window.get(), {{6, 250}});
-    QTRY_COMPARE(counter.programMoves, 1);
-    // The snap to 0 ended at 3; snapping again would only be shifted again.
-    QTest::qWait(1500);
+    test::Drag(*window, {{6, 250}});
+    watch->EndMove();
+    QCOMPARE(counter.programMoves, 1);
+    // The snap to 0 ended at 3; the window manager's report of that is no
+    // move of the user's, and snapping again would only be shifted again.
+    QTRY_COMPARE(window->frameGeometry().topLeft(), QPoint(3, 250));
+    QVERIFY(!watch->MovePending());
+    watch->EndMove();
     QCOMPARE(counter.programMoves, 1);
     QCOMPARE(window->frameGeometry().topLeft(), QPoint(3, 250));
   }

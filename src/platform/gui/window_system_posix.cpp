@@ -1,13 +1,12 @@
 // The window system on X11 and other POSIX desktops, where the program sees no
 // move loop: the end of a move is the moment the window stops moving.
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEvent>
 #include <QLockFile>
 #include <QPoint>
 #include <QSize>
-#include <QTimer>
 #include <QWidget>
+#include <utility>
 
 #include "platform/gui/window_system.h"
 
@@ -15,51 +14,28 @@ namespace quenda {
 
 namespace {
 
-// A drag reports a move every few milliseconds; this much quiet means the
-// user has let go.
-constexpr int kQuietMs = 300;
-// After onEnd moved the window, the window system's own report of that move
-// (possibly adjusted by the window manager) is no move of the user's.
-constexpr int kEchoMs = 500;
-
-class MoveEndWatcher : public QObject {
+// Reports the moves and resizes the window system makes, which are the
+// user's. The program's own move() and resize() calls, and the ones Qt
+// replays when a window is shown, are sent without the spontaneous mark.
+class UserMoveFilter : public QObject {
  public:
-  MoveEndWatcher(QWidget* window, std::function<void()> onEnd)
-      : QObject(window), window_(window), onEnd_(std::move(onEnd)) {
-    timer_.setSingleShot(true);
-    timer_.setInterval(kQuietMs);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] { Fire(); });
+  UserMoveFilter(QObject* parent, QWidget* window, std::function<void()> seen)
+      : QObject(parent), window_(window), seen_(std::move(seen)) {
     window->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // Only moves the window system reports count: the program's own move()
-    // and resize() calls, and the ones Qt replays when a window is shown, are
-    // sent without the spontaneous mark.
     if (watched == window_ && event->spontaneous() &&
-        (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        echoDeadline_.hasExpired()) {
-      timer_.start();
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+      seen_();
     }
     return false;
   }
 
  private:
-  void Fire() {
-    if (!window_->isVisible()) return;
-    const QPoint position = window_->pos();
-    const QSize size = window_->size();
-    onEnd_();
-    if (window_->pos() != position || window_->size() != size) {
-      echoDeadline_.setRemainingTime(kEchoMs);
-    }
-  }
-
   QWidget* window_;
-  std::function<void()> onEnd_;
-  QTimer timer_;
-  QDeadlineTimer echoDeadline_;  // default: already expired
+  std::function<void()> seen_;
 };
 
 }  // namespace
@@ -76,8 +52,9 @@ void SetAlwaysOnTop(QWidget* window, bool onTop) {
   if (visible) window->show();
 }
 
-QObject* WatchMoveEnd(QWidget* window, std::function<void()> onEnd) {
-  return new MoveEndWatcher(window, std::move(onEnd));
+void MoveEndWatch::InstallDetection() {
+  // No move loop to be seen here: a move ends with the quiet period.
+  new UserMoveFilter(this, window_, [this] { MoveSeen(); });
 }
 
 struct NamedLock::Impl {

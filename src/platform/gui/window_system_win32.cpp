@@ -20,17 +20,17 @@ namespace quenda {
 
 namespace {
 
-class MoveEndFilter : public QObject, public QAbstractNativeEventFilter {
+class MoveLoopFilter : public QObject, public QAbstractNativeEventFilter {
  public:
-  MoveEndFilter(QWidget* window, std::function<void()> onEnd)
-      : QObject(window), window_(window), onEnd_(std::move(onEnd)) {
+  MoveLoopFilter(QObject* parent, QWidget* window, std::function<void()> onEnd)
+      : QObject(parent), window_(window), onEnd_(std::move(onEnd)) {
     QCoreApplication::instance()->installNativeEventFilter(this);
   }
-  ~MoveEndFilter() override {
+  ~MoveLoopFilter() override {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
   }
-  MoveEndFilter(const MoveEndFilter&) = delete;
-  MoveEndFilter& operator=(const MoveEndFilter&) = delete;
+  MoveLoopFilter(const MoveLoopFilter&) = delete;
+  MoveLoopFilter& operator=(const MoveLoopFilter&) = delete;
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
     if (eventType != "windows_generic_MSG") return false;
@@ -61,8 +61,8 @@ void SetAlwaysOnTop(QWidget* window, bool onTop) {
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-QObject* WatchMoveEnd(QWidget* window, std::function<void()> onEnd) {
-  return new MoveEndFilter(window, std::move(onEnd));
+void MoveEndWatch::InstallDetection() {
+  new MoveLoopFilter(this, window_, [this] { MoveLoopEnded(); });
 }
 
 struct NamedLock::Impl {

@@ -21,8 +21,8 @@ class Prompt {
   // warning icon, OK, the program's title as caption.
   virtual void Failure(QWidget* owner, const QString& text) = 0;
   // A one-line input box; nullopt when cancelled.
-  virtual std::optional<QString> Input(QWidget* owner, const QString& caption,
-                                       const QString& label, const QString& value) = 0;
+  virtual std::optional<QString> Input(QWidget* owner, const QString& caption, const QString& label,
+                                       const QString& value) = 0;
 };
 
 // Message boxes and input dialogs of the toolkit.

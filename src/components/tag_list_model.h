@@ -12,19 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "components/qt_text.h"
 #include "tags/tag_list.h"
 
 namespace quenda {
-
-// Core texts and Qt texts are both UTF-16: one copy, no conversion.
-inline QString ToQString(std::u16string_view text) {
-  if (text.empty()) return QString();
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-inline std::u16string ToU16(const QString& text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                        static_cast<std::size_t>(text.size()));
-}
 
 class TagListModel : public QAbstractTableModel, private TagListObserver {
   Q_OBJECT

@@ -1,4 +1,4 @@
-#include "app/window_snap.h"
+#include "components/window_snap.h"
 
 #include <QGuiApplication>
 #include <QPoint>
@@ -58,9 +58,9 @@ bool cWindowSnap::SnapPosition(QWidget* window, std::int32_t& left, std::int32_t
   return true;
 }
 
-void AttachSnapper(QWidget* window, const cWindowSnap* snapper) {
-  if (!window || !snapper) return;
-  WatchMoveEnd(window, [window, snapper] {
+MoveEndWatch* AttachSnapper(QWidget* window, const cWindowSnap* snapper) {
+  if (!window || !snapper) return nullptr;
+  return WatchMoveEnd(window, [window, snapper] {
     // A maximised or minimised window has no position of its own to correct.
     if (window->windowState() &
         (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {

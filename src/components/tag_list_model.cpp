@@ -1,4 +1,4 @@
-#include "app/tag_list_model.h"
+#include "components/tag_list_model.h"
 
 #include <system_error>
 #include <thread>

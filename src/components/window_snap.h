@@ -8,6 +8,8 @@ class QWidget;
 
 namespace quenda {
 
+class MoveEndWatch;
+
 struct SnapRect {
   int left, top, right, bottom;
 };
@@ -36,8 +38,9 @@ class cWindowSnap {
 };
 
 // Makes window snap at the end of every move: installs the platform's
-// end-of-move detection on it. Only moves the user makes count, never the
+// end-of-move detection on it and gives it (owned by window), nullptr when
+// window or snapper is null. Only moves the user makes count, never the
 // program's own (the snap's included). snapper must outlive window.
-void AttachSnapper(QWidget* window, const cWindowSnap* snapper);
+MoveEndWatch* AttachSnapper(QWidget* window, const cWindowSnap* snapper);
 
 }  // namespace quenda

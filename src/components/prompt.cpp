@@ -1,4 +1,4 @@
-#include "app/prompt.h"
+#include "components/prompt.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
