@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "spc_image.h"
 #include "io/byte_source.h"
 #include "io/file_ops.h"
+#include "spc_image.h"
 #include "tags/id666.h"
 #include "tags/row_texts.h"
 #include "text/codepage.h"
@@ -34,9 +34,9 @@ test::Bytes SampleFile(int i) {
       .Text(0xB1, "\x83\x65\x83\x58\x83\x67", 32)
       .Byte(0xD2, '1')
       .Xid6(test::Concat({test::Xid6Text(0x01, "Song title, longer in the chunk"),
-                          test::Xid6Text(0x10, "Original soundtrack"),
-                          test::Xid6Data(0x11, 1), test::Xid6Data(0x12, 0x0300 + (i % 90)),
-                          test::Xid6Int(0x30, 64000 * 75), test::Xid6Int(0x33, 64000 * 10)}));
+                          test::Xid6Text(0x10, "Original soundtrack"), test::Xid6Data(0x11, 1),
+                          test::Xid6Data(0x12, 0x0300 + (i % 90)), test::Xid6Int(0x30, 64000 * 75),
+                          test::Xid6Int(0x33, 64000 * 10)}));
   return img.bytes;
 }
 
@@ -48,7 +48,8 @@ const std::vector<fs::path>& Files(int count) {
   if (files.empty()) {
     const std::string sub = count == kReadFiles ? "read" : "write";
     for (int i = 0; i < count; ++i)
-      files.push_back(dir.Write(fs::path(sub) / ("song" + std::to_string(i) + ".spc"), SampleFile(i)));
+      files.push_back(
+          dir.Write(fs::path(sub) / ("song" + std::to_string(i) + ".spc"), SampleFile(i)));
   }
   return files;
 }
@@ -99,7 +100,7 @@ void BM_WriteFloor(benchmark::State& state) {
   std::vector<std::uint8_t> bytes;
   for (auto _ : state) {
     for (const fs::path& p : files) {
-      ops.ReadPrefix(p, kImageSize, bytes);
+      ops.ReadPrefix(p, kImageSize, bytes, nullptr);
       auto temp = ops.CreateTempBeside(p);
       temp->Write(bytes);
       temp->FlushAndClose();

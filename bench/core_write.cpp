@@ -71,9 +71,9 @@ void BM_RewriteSideBySide(benchmark::State& state) {
     return;
   }
   std::vector<fs::path> files;
-  std::vector<const RowTexts*> rows;
+  std::vector<RowToWrite> rows;
   for (std::size_t r = 0; r < list.size(); ++r) {
-    rows.push_back(&list.row(r).texts);
+    rows.push_back({&list.row(r).texts});
     files.push_back(TextToPath(list.row(r).texts[kColFullPath]));
   }
 
@@ -89,12 +89,13 @@ void BM_RewriteSideBySide(benchmark::State& state) {
         const Clock::time_point start = Clock::now();
         bool ok = true;
         if (way == 0 || way == 1) {
-          for (std::size_t i = from; i < to && ok; ++i) ok = FloorRewrite(files[i], bytes, way == 1);
+          for (std::size_t i = from; i < to && ok; ++i)
+            ok = FloorRewrite(files[i], bytes, way == 1);
         } else if (way == 2) {
-          for (bool written : WriteRows(std::span(rows).subspan(from, to - from), *cp))
-            ok = ok && written;
+          for (const WriteResult& r : WriteRows(std::span(rows).subspan(from, to - from), *cp))
+            ok = ok && r.written;
         } else {
-          for (std::size_t i = from; i < to && ok; ++i) ok = WriteRow(*rows[i], *cp);
+          for (std::size_t i = from; i < to && ok; ++i) ok = WriteRow(*rows[i].texts, *cp);
         }
         ms[way] += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (!ok) {

@@ -1,6 +1,7 @@
-// Arbitrary bytes as a settings file. Nothing may crash; the lines survive
-// a save and a reload; an integer and its boolean agree; and a key written
-// reads back as written while every other key keeps its value.
+// Arbitrary bytes as a settings file. Nothing may crash; bytes that decode
+// give lines that survive a save and a reload; an integer and its boolean
+// agree; and a key written reads back as written while every other key
+// keeps its value.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/codepage.h"
 #include "text/ini_file.h"
 
 namespace {
@@ -39,9 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto number = static_cast<std::int32_t>(
       static_cast<std::uint32_t>(data[2]) | static_cast<std::uint32_t>(data[3]) << 8 |
       static_cast<std::uint32_t>(data[4]) << 16 | static_cast<std::uint32_t>(data[5]) << 24);
-  const IniFile ini = IniFile::FromBytes(std::span(data + 6, size - 6));
+  static const auto cp = CodePage::System();
+  const std::optional<IniFile> read = IniFile::FromBytes(std::span(data + 6, size - 6), *cp);
+  if (!read) return 0;
+  const IniFile& ini = *read;
 
-  if (IniFile::FromBytes(ini.ToBytes()).lines() != ini.lines()) std::abort();
+  // What the program saves, it reads back as it was.
+  const std::optional<IniFile> again = IniFile::FromBytes(ini.ToBytes(), *cp);
+  if (!again || again->lines() != ini.lines()) std::abort();
 
   for (std::u16string_view s : kSections) {
     for (std::u16string_view k : kKeys) {
@@ -57,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string value = ini.lines().empty() ? std::u16string() : ini.lines().front();
   IniFile written = ini;
   written.WriteString(section, key, value);
-  const IniFile reloaded = IniFile::FromBytes(written.ToBytes());
+  const std::optional<IniFile> reread = IniFile::FromBytes(written.ToBytes(), *cp);
+  if (!reread) std::abort();
+  const IniFile& reloaded = *reread;
   if (reloaded.Value(section, key) != value) std::abort();
   for (std::u16string_view s : kSections) {
     for (std::u16string_view k : kKeys) {

@@ -2,7 +2,9 @@
 // FRM file.
 #include <QDir>
 #include <QFileDialog>
+#include <QStatusBar>
 #include <array>
+#include <cstddef>
 
 #include "app/main_window.h"
 #include "components/prompt.h"
@@ -61,6 +63,14 @@ void TID6_MAIN::S_SaveCSVClick() {
   SaveDialog.directory = QDir::toNativeSeparators(FolderPart(file));
   if (!SaveTabText(ToPath(file), model_->list(), *codePage_)) {
     prompt_->Failure(this, CannotWrite(file));
+    return;
+  }
+  // Written all the same: the file holds what the rows hold, and the user
+  // may mean to edit those lines before reading it back.
+  if (const std::size_t rows = RowsOutOfPlace(model_->list()); rows > 0) {
+    StatusBar->showMessage(QStringLiteral("%1行の項目に改行またはタブが含まれています。"
+                                          "これらの行は読み込み時に元の位置へ戻りません")
+                               .arg(rows));
   }
 }
 
@@ -73,7 +83,17 @@ void TID6_MAIN::S_SaveSPLClick() {
   if (file.isEmpty()) return;
   SaveDialog.directory = QDir::toNativeSeparators(FolderPart(file));
   OpenDialog.directory = SaveDialog.directory;
-  if (!SavePlaylist(ToPath(file), model_->list())) prompt_->Failure(this, CannotWrite(file));
+  std::size_t leftOut = 0;
+  if (!SavePlaylist(ToPath(file), model_->list(), &leftOut)) {
+    prompt_->Failure(this, CannotWrite(file));
+    return;
+  }
+  if (leftOut > 0) {
+    StatusBar->showMessage(
+        QStringLiteral("%1件のファイルはパスをプレイリストの1行として正しく書けないため、"
+                       "出力しませんでした")
+            .arg(leftOut));
+  }
 }
 
 void TID6_MAIN::S_SaveFRMClick() {

@@ -26,6 +26,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "app/dark_style.h"
@@ -34,7 +35,9 @@
 #include "components/shoperation.h"
 #include "components/tag_list_model.h"
 #include "components/window_snap.h"
+#include "intake/import_file.h"
 #include "intake/list_loader.h"
+#include "intake/tab_import.h"
 #include "platform/gui/window_system.h"
 #include "platform/path_text.h"
 #include "tags/write_back.h"
@@ -91,6 +94,24 @@ class BusyCursor {
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// What the window says of an import that failed: the import's own message
+// is English, for the command-line tool.
+QString ImportFailureText(const std::exception& error) {
+  const auto* refused = dynamic_cast<const ImportError*>(&error);
+  if (!refused) return QString::fromUtf8(error.what());
+  const QString path = ToQString(PathToText(refused->path()));
+  switch (refused->reason()) {
+    case ImportError::Reason::TooLarge:
+      return QStringLiteral("%1は%2を超えているため読み込みませんでした")
+          .arg(path, QString::fromLatin1(kMaxImportText.data(),
+                                         static_cast<qsizetype>(kMaxImportText.size())));
+    case ImportError::Reason::CannotRead:
+    case ImportError::Reason::LineCountMismatch:
+      break;
+  }
+  return QStringLiteral("%1を読み込めません").arg(path);
+}
+
 }  // namespace
 
 QString ToQtFilter(const QString& filter) {
@@ -120,9 +141,6 @@ TID6_MAIN::TID6_MAIN(MainWindowOptions options, QWidget* parent)
       openFiles_(std::move(options.openFiles)),
       saveFile_(std::move(options.saveFile)),
       pumpIntervalMs_(options.pumpIntervalMs) {
-  if (settingsPath_.empty()) {
-    settingsPath_ = SettingsPath(ToPath(QCoreApplication::applicationFilePath()));
-  }
   if (options.prompt) {
     prompt_ = options.prompt;
   } else {
@@ -134,6 +152,10 @@ TID6_MAIN::TID6_MAIN(MainWindowOptions options, QWidget* parent)
   } else {
     ownCodePage_ = CodePage::System();
     codePage_ = ownCodePage_.get();
+  }
+  // A settings file in 8-bit text is read in the window's code page.
+  if (settingsPath_.empty()) {
+    settingsPath_ = SettingsPath(ToPath(QCoreApplication::applicationFilePath()), *codePage_);
   }
   if (!opener_) opener_ = [](const QString& path) { return OpenWithDefaultProgram(path); };
   if (!openFiles_) openFiles_ = ShowOpenDialog;
@@ -151,7 +173,7 @@ TID6_MAIN::TID6_MAIN(MainWindowOptions options, QWidget* parent)
 
   // The look is settled before any widget exists; the option takes effect
   // at the next start only.
-  const bool dark = LoadSettings(settingsPath_).darkMode;
+  const bool dark = LoadSettings(settingsPath_, *codePage_).darkMode;
   if (dark) {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
       ApplyDarkStyle(*app);
@@ -340,7 +362,7 @@ void TID6_MAIN::showEvent(QShowEvent* event) {
 }
 
 void TID6_MAIN::FormShow() {
-  const MainSettings s = LoadSettings(settingsPath_);
+  const MainSettings s = LoadSettings(settingsPath_, *codePage_);
   // The settings hold the outer frame. Where the window manager adds the
   // frame only once the window is up, its size is unknown here and the
   // window is fitted again when it becomes known.
@@ -416,7 +438,7 @@ void TID6_MAIN::SaveWindowSettings() {
     s.columns[static_cast<std::size_t>(c)] = header->sectionSize(c);
   }
   // A settings file that cannot be written must not keep the program open.
-  (void)SaveSettings(settingsPath_, s);
+  (void)SaveSettings(settingsPath_, s, *codePage_);
 }
 
 void TID6_MAIN::S_ExitClick() {
@@ -468,7 +490,8 @@ bool TID6_MAIN::Pump(const QString& text) {
 bool TID6_MAIN::LoadPath(const fs::path& path) {
   ListLoader loader(
       model_->list(), *codePage_,
-      {.progress =
+      {.importFailed = [this](const fs::path& p, const std::exception& e) { ImportFailed(p, e); },
+       .progress =
            [this](std::size_t done, std::size_t total) {
              // A single file counts as one of the paths the command was given.
              if (total <= 1 && commandTotal_ > 1) {
@@ -485,6 +508,31 @@ bool TID6_MAIN::LoadPath(const fs::path& path) {
   return loader.Load(path, S_DirRecursive->isChecked());
 }
 
+void TID6_MAIN::ImportFailed(const fs::path& path, const std::exception& error) {
+  const auto* refused = dynamic_cast<const ImportError*>(&error);
+  if (!refused || refused->reason() != ImportError::Reason::LineCountMismatch) {
+    // Passed on as it came, to end the command in OpenPaths.
+    if (const std::exception_ptr current = std::current_exception()) {
+      std::rethrow_exception(current);
+    }
+    throw std::runtime_error(error.what());
+  }
+  // The open command hands its first file over twice: one question will do.
+  const auto [answer, fresh] = mismatchAnswers_.try_emplace(path, false);
+  if (fresh) {
+    answer->second = prompt_->Confirm(
+        this, QStringLiteral("%1の行数 (%2行) がリストの行数 (%3行) と一致しません。\n"
+                             "読み込むと、タグが本来とは別の行に入るおそれがあります。\n"
+                             "このまま読み込みますか?")
+                  .arg(ToQString(PathToText(path)))
+                  .arg(refused->lines())
+                  .arg(refused->rows()));
+  }
+  if (answer->second) {
+    LoadTabTextFile(path, model_->list(), *codePage_, LineCountMismatch::Apply);
+  }
+}
+
 void TID6_MAIN::OpenPaths(const std::vector<fs::path>& paths) {
   if (loadDepth_++ == 0) {
     stopRequested_ = false;
@@ -498,11 +546,12 @@ void TID6_MAIN::OpenPaths(const std::vector<fs::path>& paths) {
       LoadPath(paths[commandDone_]);
     }
   } catch (const std::exception& e) {
-    prompt_->Failure(this, QString::fromUtf8(e.what()));
+    prompt_->Failure(this, ImportFailureText(e));
   }
   commandDone_ = outerDone;
   commandTotal_ = outerTotal;
   if (--loadDepth_ == 0) {
+    mismatchAnswers_.clear();
     stopLoad_->setEnabled(false);
     if (stopRequested_) {
       StatusBar->showMessage(QStringLiteral("読み込みを中止しました"));
@@ -586,9 +635,10 @@ void TID6_MAIN::S_WriteNowPosClick() {
 void TID6_MAIN::WriteRows(const std::vector<std::size_t>& rows) {
   BusyCursor busy;
   // Written as one batch, which shares the waits for the disk.
-  const std::vector<bool> ok = WriteListRows(model_->list(), rows, *codePage_);
-  const auto written = static_cast<std::size_t>(std::count(ok.begin(), ok.end(), true));
-  ShowWriteResult(written, ok.size() - written);
+  const std::vector<WriteResult> results = WriteListRows(model_->list(), rows, *codePage_);
+  const auto written = static_cast<std::size_t>(std::count_if(
+      results.begin(), results.end(), [](const WriteResult& r) { return r.written; }));
+  ShowWriteResult(written, results.size() - written);
 }
 
 void TID6_MAIN::S_WriteCheckAllClick() {

@@ -10,8 +10,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -85,8 +87,9 @@ class TID6_MAIN : public QMainWindow {
   // One open command: the paths in order, as the open driver takes them (a
   // folder is scanned with its subfolders when S_DirRecursive is ticked;
   // playlists add the files they name; tab-separated text replaces the
-  // texts of the rows by position), until Esc stops the load or an import
-  // fails; the failure is shown and the rows added before stay.
+  // texts of the rows by position, after a question when its line count is
+  // not the row count), until Esc stops the load or an import fails; the
+  // failure is shown and the rows added before stay.
   void OpenPaths(const std::vector<std::filesystem::path>& paths);
 
   // Asks through the save dialog for an FRM file and writes fields there in
@@ -192,6 +195,11 @@ class TID6_MAIN : public QMainWindow {
   QString RunSaveDialog(QWidget* owner);
   // Loads one path of an open command; false once Esc stopped the load.
   bool LoadPath(const std::filesystem::path& path);
+  // A playlist or tab-separated text the load could not take. Tab-separated
+  // text whose line count is not the row count is applied only when the
+  // user says so, asked once a command for each file; any other failure
+  // ends the command.
+  void ImportFailed(const std::filesystem::path& path, const std::exception& error);
   // Lets the window repaint and take input now and then during a load,
   // with text in the status bar; false once Esc asked to stop.
   bool Pump(const QString& text);
@@ -227,6 +235,9 @@ class TID6_MAIN : public QMainWindow {
   QElapsedTimer sincePump_;
   std::size_t commandDone_ = 0;
   std::size_t commandTotal_ = 0;
+  // The answers of the running command, by file, to whether tab-separated
+  // text of another line count is to be applied.
+  std::map<std::filesystem::path, bool> mismatchAnswers_;
 };
 
 }  // namespace quenda

@@ -33,11 +33,16 @@ bool CanCreateFileIn(const fs::path& file) {
   return true;
 }
 
+// Whether a file loaded so can be saved again without losing anything.
+bool Usable(IniFile::LoadResult result) {
+  return result == IniFile::LoadResult::Read || result == IniFile::LoadResult::Missing;
+}
+
 }  // namespace
 
-MainSettings LoadSettings(const fs::path& iniPath) {
+MainSettings LoadSettings(const fs::path& iniPath, const CodePage& cp) {
   IniFile ini;
-  ini.Load(iniPath);
+  ini.Load(iniPath, cp);
   MainSettings s;
   s.x = ini.ReadInteger(kSection, u"X", s.x);
   s.y = ini.ReadInteger(kSection, u"Y", s.y);
@@ -52,11 +57,11 @@ MainSettings LoadSettings(const fs::path& iniPath) {
   return s;
 }
 
-bool SaveSettings(const fs::path& iniPath, const MainSettings& s) {
+bool SaveSettings(const fs::path& iniPath, const MainSettings& s, const CodePage& cp) {
   IniFile ini;
-  // A file that is there but cannot be read would lose whatever else it
-  // holds; leave it alone.
-  if (ini.Load(iniPath) == IniFile::LoadResult::Unreadable) return false;
+  // A file that is there but cannot be read or decoded would lose whatever
+  // else it holds; leave it alone.
+  if (!Usable(ini.Load(iniPath, cp))) return false;
   ini.WriteInteger(kSection, u"X", s.x);
   ini.WriteInteger(kSection, u"Y", s.y);
   ini.WriteInteger(kSection, u"W", s.w);
@@ -68,14 +73,16 @@ bool SaveSettings(const fs::path& iniPath, const MainSettings& s) {
   return ini.Save(iniPath);
 }
 
-fs::path SettingsPath(const fs::path& executable) {
+fs::path SettingsPath(const fs::path& executable, const CodePage& cp) {
   fs::path beside = executable;
   beside.replace_extension(".ini");
-  if (CanCreateFileIn(beside)) return beside;
+  IniFile there;
+  if (CanCreateFileIn(beside) && Usable(there.Load(beside, cp))) return beside;
 
-  // An installed program's folder is not the user's to write: the per-user
-  // configuration folder ($XDG_CONFIG_HOME or ~/.config; on Windows the
-  // local application data) takes the file.
+  // An installed program's folder is not the user's to write, and a file
+  // there that is no settings file we can read is not ours to replace: the
+  // per-user configuration folder ($XDG_CONFIG_HOME or ~/.config; on
+  // Windows the local application data) takes the file.
   const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   if (config.isEmpty()) return beside;  // no home folder: the save will fail quietly
   const fs::path folder = TextToPath(config.toStdU16String()) / "quenda";

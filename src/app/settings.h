@@ -1,5 +1,5 @@
-// The settings file: section "Main" of a UTF-16LE ini file with a
-// byte-order mark.
+// The settings file: section "Main" of an ini file, read in the encoding
+// its bytes tell and saved as UTF-16LE with a byte-order mark.
 #pragma once
 
 #include <array>
@@ -9,6 +9,8 @@
 #include "tags/columns.h"
 
 namespace quenda {
+
+class CodePage;
 
 struct MainSettings {
   int x = 100;
@@ -27,17 +29,21 @@ struct MainSettings {
   }
 };
 
-// Every key missing or unreadable takes its default; a missing or
-// unreadable file gives all defaults.
-MainSettings LoadSettings(const std::filesystem::path& iniPath);
-// Writes the keys in their order into section "Main", keeping the rest of
-// the file. False when the file cannot be written, and when something is at
-// iniPath that cannot be read (it is left alone rather than lose its content).
-bool SaveSettings(const std::filesystem::path& iniPath, const MainSettings& settings);
+// Every key missing or unreadable takes its default; a missing, unreadable
+// or undecodable file gives all defaults. 8-bit text that is not UTF-8 is
+// read in cp.
+MainSettings LoadSettings(const std::filesystem::path& iniPath, const CodePage& cp);
+// Writes the keys in their order into section "Main", keeping every other
+// line of the file, and saves it as UTF-16LE. False when the file cannot be
+// written, and when something is at iniPath that cannot be read or decoded
+// (it is left alone rather than lose its content).
+bool SaveSettings(const std::filesystem::path& iniPath, const MainSettings& settings,
+                  const CodePage& cp);
 
-// Beside the executable (its name with ".ini") when that folder is writable;
-// otherwise $XDG_CONFIG_HOME/quenda/quenda.ini (~/.config/quenda/quenda.ini;
-// on Windows the local application data folder), the folder made if needed.
-std::filesystem::path SettingsPath(const std::filesystem::path& executable);
+// Beside the executable (its name with ".ini") when that folder is writable
+// and no file is there that cannot be read or decoded in cp; otherwise
+// $XDG_CONFIG_HOME/quenda/quenda.ini (~/.config/quenda/quenda.ini; on
+// Windows the local application data folder), the folder made if needed.
+std::filesystem::path SettingsPath(const std::filesystem::path& executable, const CodePage& cp);
 
 }  // namespace quenda

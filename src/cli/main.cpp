@@ -1,16 +1,21 @@
 // quenda-cli: the tag list for scripts. Loads paths as the open command does,
 // prints the rows, writes them back, or exports them.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "export/playlist_export.h"
 #include "export/tab_export.h"
+#include "intake/file_kind.h"
+#include "intake/import_file.h"
 #include "intake/list_loader.h"
 #include "intake/tab_import.h"
 #include "io/byte_source.h"
@@ -26,7 +31,7 @@ namespace quenda {
 namespace {
 
 constexpr const char kUsage[] =
-    "Usage: quenda-cli COMMAND [ARGS]\n"
+    "Usage: quenda-cli COMMAND [OPTION...] ARG...\n"
     "\n"
     "Commands:\n"
     "  list PATH...             print the tag list rows of the SPC files found\n"
@@ -34,10 +39,23 @@ constexpr const char kUsage[] =
     "  export-tsv OUT PATH...   load, write the rows to OUT as tab-separated text\n"
     "  export-spl OUT PATH...   load, write the rows' files to OUT as an SPL playlist\n"
     "\n"
+    "Options, anywhere among the arguments before '--':\n"
+    "  -h, --help               describe the command\n"
+    "  --allow-count-mismatch   apply tab-separated text whose line count is not\n"
+    "                           the number of rows (see 'apply --help')\n"
+    "  --                       end the options: every argument after it is a\n"
+    "                           path, also one that begins with '-'\n"
+    "An argument that begins with '-' and is no option is refused.\n"
+    "\n"
+    "Every command reports its failures on stderr, as its help describes.\n"
+    "Exit status: 0 on success; 1 on a failure the command's help names, and\n"
+    "whenever the standard output cannot be written (a full disk); 2 when the\n"
+    "command line is wrong.\n"
+    "\n"
     "Run 'quenda-cli COMMAND --help' for the details of a command.\n";
 
 constexpr const char kListUsage[] =
-    "Usage: quenda-cli list PATH...\n"
+    "Usage: quenda-cli list [--allow-count-mismatch] [--] PATH...\n"
     "\n"
     "Loads each PATH in the order given as the open command does: folders are\n"
     "scanned with their subfolders, SPC files are added unless already listed,\n"
@@ -47,34 +65,59 @@ constexpr const char kListUsage[] =
     "separated by TAB, in UTF-8, each text escaped (backslash as \\\\, TAB as \\t,\n"
     "LF as \\n, CR as \\r). Every line ends with LF.\n"
     "\n"
-    "A file that cannot be opened is reported on stderr and loading goes on;\n"
-    "a playlist or text file that cannot be read ends the loading of that PATH.\n"
-    "Exit status: 0, or 1 when some file could not be opened.\n";
+    "Tab-separated text that has lines, but not as many as rows were loaded\n"
+    "before it, is not applied: line i goes to row i, and such a file would\n"
+    "give rows the tags of other rows. --allow-count-mismatch applies it all\n"
+    "the same, as 'apply --help' describes.\n"
+    "\n"
+    "Reported on stderr, the loading going on with the next file:\n"
+    "  - a PATH that does not exist or cannot be opened, and a PATH that is no\n"
+    "    folder, SPC file, playlist or tab-separated text;\n"
+    "  - a playlist or tab-separated text, given as PATH or met in a folder,\n"
+    "    that cannot be read or is larger than 64 MiB (it is not read then);\n"
+    "  - tab-separated text not applied for its line count.\n"
+    "Passed over without a word, as the window does: the files in a folder,\n"
+    "and the files a playlist names, that cannot be opened or are no SPC files\n"
+    "(a playlist's lines that name nothing, too).\n"
+    "\n"
+    "Exit status: 0; 1 when something was reported or the output could not be\n"
+    "written; 2 when the command line is wrong.\n";
 
 constexpr const char kApplyUsage[] =
-    "Usage: quenda-cli apply TSV PATH...\n"
+    "Usage: quenda-cli apply [--allow-count-mismatch] [--] TSV PATH...\n"
     "\n"
     "Loads each PATH as 'list' does, applies TSV to the rows as the tab-separated\n"
     "import does, then writes every row back into its SPC file as the \"write all\"\n"
-    "command does. Prints \"ok<TAB>path\" or \"failed<TAB>path\" per row in order.\n"
+    "command does. Prints \"ok<TAB>path\" or \"failed<TAB>path\" per row in order,\n"
+    "the path escaped as 'list' escapes its texts.\n"
     "\n"
     "TSV is text in the system code page (CP932 unless QUENDA_CODEPAGE names\n"
     "another). Line i replaces columns 1 to 32 of row i; lines end with CR LF,\n"
-    "CR or LF, and lines past the last row are ignored. Fields are separated by\n"
-    "TAB: a line with fewer than 31 tabs leaves the remaining columns as they\n"
-    "were, and column 32 takes the rest of the line. A field beginning with a\n"
-    "double quote loses its first and last characters, then \"\" becomes \".\n"
-    "Columns 10 and 19 take emulator name n of a number n (0-8), column 11\n"
-    "tag-format name n (0-2: Text, Binary, Unknown); other fields clear them.\n"
-    "Every other field is cut to its tag field's width on a character boundary.\n"
+    "CR or LF. Fields are separated by TAB: a line with fewer than 31 tabs\n"
+    "leaves the remaining columns as they were, and column 32 takes the rest of\n"
+    "the line. A field beginning with a double quote loses its first and last\n"
+    "characters, then \"\" becomes \". Columns 10 and 19 take emulator name n of a\n"
+    "number n (0-8), column 11 tag-format name n (0-2: Text, Binary, Unknown);\n"
+    "other fields clear them. Every other field is cut to its tag field's width\n"
+    "on a character boundary.\n"
     "\n"
-    "A TSV that cannot be read is reported on stderr and nothing is written.\n"
-    "Exit status: 0, or 1 when some row failed or the TSV could not be read\n"
-    "(files that could not be opened while loading are reported on stderr but\n"
-    "do not change the status).\n";
+    "TSV must have as many lines as rows were loaded: a file written for other\n"
+    "rows (a folder that gained a file since the export, a text holding a line\n"
+    "break) would give rows the tags of other rows. When the counts differ and\n"
+    "TSV has lines, or a tab-separated text among PATH was not applied for its\n"
+    "line count, the difference is reported and nothing is written.\n"
+    "--allow-count-mismatch applies such text all the same: lines past the last\n"
+    "row are ignored, and rows past the last line keep their texts.\n"
+    "\n"
+    "A TSV that cannot be read, or is larger than 64 MiB, is reported on stderr\n"
+    "and nothing is written. Loading reports what 'list' reports.\n"
+    "Exit status: 0; 1 when some row failed, when nothing was written for one\n"
+    "of the reasons above, or when the output could not be written (the rows\n"
+    "are written all the same then); 2 when the command line is wrong. What\n"
+    "loading reported does not change the status.\n";
 
 constexpr const char kExportTsvUsage[] =
-    "Usage: quenda-cli export-tsv OUT PATH...\n"
+    "Usage: quenda-cli export-tsv [--allow-count-mismatch] [--] OUT PATH...\n"
     "\n"
     "Loads each PATH as 'list' does and writes the rows to OUT as the\n"
     "tab-separated export does; 'apply' reads such a file back.\n"
@@ -86,13 +129,20 @@ constexpr const char kExportTsvUsage[] =
     "the tag format's (0 Text, 1 Binary, 2 Unknown), empty when there is none.\n"
     "A field holding a comma or a double quote is enclosed in double quotes,\n"
     "with its double quotes doubled. An empty list gives an empty file.\n"
+    "A text holding a line break (CR or LF), or a TAB in columns 1 to 31, is\n"
+    "written as it is: such a row does not read back in place, and a line\n"
+    "break moves every later row too. How many rows do so is reported on\n"
+    "stderr; it does not change the status.\n"
     "\n"
-    "OUT is replaced only once the new file is complete.\n"
-    "Exit status: 0, or 1 when some file could not be opened while loading or\n"
-    "OUT could not be written.\n";
+    "OUT is replaced only once the new file is complete. An existing OUT that\n"
+    "begins with \"SNES-SPC700\" (an SPC file), or that is one of the PATHs or\n"
+    "the file of a row loaded, is refused and left untouched.\n"
+    "Exit status: 0; 1 when loading reported something, OUT was refused or\n"
+    "could not be written, or the output could not be written; 2 when the\n"
+    "command line is wrong.\n";
 
 constexpr const char kExportSplUsage[] =
-    "Usage: quenda-cli export-spl OUT PATH...\n"
+    "Usage: quenda-cli export-spl [--allow-count-mismatch] [--] OUT PATH...\n"
     "\n"
     "Loads each PATH as 'list' does and writes the rows' files to OUT as an SPL\n"
     "playlist, as the playlist export does; 'list OUT' reads it back.\n"
@@ -102,22 +152,56 @@ constexpr const char kExportSplUsage[] =
     "relative to OUT's folder (\"..\" for each folder up, then the folders down,\n"
     "then the file name); a file on another root keeps its full path. An empty\n"
     "list gives the byte-order mark alone.\n"
+    "A row whose path cannot be written as one line that reads back as the\n"
+    "same file is left out, and how many were is reported on stderr: a path\n"
+    "holding CR or LF, a name that is not valid UTF-8, and outside Windows a\n"
+    "name holding a backslash (playlists separate folders with it).\n"
     "\n"
-    "OUT is replaced only once the new file is complete.\n"
-    "Exit status: 0, or 1 when some file could not be opened while loading or\n"
-    "OUT could not be written.\n";
+    "OUT is replaced only once the new file is complete. An existing OUT that\n"
+    "begins with \"SNES-SPC700\" (an SPC file), or that is one of the PATHs or\n"
+    "the file of a row loaded, is refused and left untouched.\n"
+    "Exit status: 0; 1 when loading reported something, rows were left out,\n"
+    "OUT was refused or could not be written, or the output could not be\n"
+    "written; 2 when the command line is wrong.\n";
+
+// Standard output: every write is checked, and the first failure is kept
+// for the end, when the command's status becomes 1.
+int outputError = 0;
 
 void WriteOut(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-}
-
-void ReportCannotOpen(const fs::path& path) {
-  const std::string message = Utf16ToUtf8(FileNameText(path) + u"を開けません") + "\n";
-  std::fwrite(message.data(), 1, message.size(), stderr);
+  if (outputError != 0 || text.empty()) return;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+    outputError = errno != 0 ? errno : EIO;
 }
 
 void ReportError(std::string_view message) {
   std::fprintf(stderr, "quenda-cli: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+// Flushes and closes standard output; false, reported, when anything
+// written to it may be lost.
+bool CloseOutput() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 && outputError == 0) outputError = errno != 0 ? errno : EIO;
+  if (std::ferror(stdout) && outputError == 0) outputError = EIO;
+  errno = 0;
+  if (std::fclose(stdout) != 0 && outputError == 0) outputError = errno != 0 ? errno : EIO;
+  if (outputError == 0) return true;
+  ReportError(std::string("cannot write the output: ") + std::strerror(outputError));
+  return false;
+}
+
+std::string PathUtf8(const fs::path& path) {
+  return Utf16ToUtf8(PathToText(path));
+}
+
+void ReportCannotOpen(const fs::path& path) {
+  ReportError(PathUtf8(path) + ": cannot open the file");
+}
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // Command-line paths are made absolute and lexically normal; links are kept
@@ -135,44 +219,114 @@ bool CanOpen(const fs::path& path) {
   return OpenFileSource(path) != nullptr;
 }
 
-// Fills the list the way the window's open command does, and remembers
-// whether anything could not be opened.
+// The command line after the command: its options and the rest.
+struct Args {
+  bool help = false;
+  bool allowCountMismatch = false;
+  std::vector<const char*> operands;
+};
+
+// Options may stand anywhere before "--"; every argument after it is an
+// operand. nullopt, reported, for an unknown option: taken for a path, a
+// mistyped option would let a command run without it.
+std::optional<Args> ParseArgs(std::span<char* const> argv) {
+  Args args;
+  bool options = true;
+  for (const char* arg : argv) {
+    const std::string_view a = arg;
+    if (options && a == "--") {
+      options = false;
+    } else if (options && (a == "-h" || a == "--help")) {
+      args.help = true;
+    } else if (options && a == "--allow-count-mismatch") {
+      args.allowCountMismatch = true;
+    } else if (options && a.size() > 1 && a.front() == '-') {
+      ReportError("unknown option '" + std::string(a) +
+                  "' (put a path that begins with '-' after '--')");
+      return std::nullopt;
+    } else {
+      args.operands.push_back(arg);
+    }
+  }
+  return args;
+}
+
+// Fills the list the way the window's open command does, and reports what
+// it could not load.
 class Loader {
  public:
-  Loader(TagList& list, const CodePage& cp)
-      : loader_(list, cp,
+  Loader(TagList& list, const CodePage& cp, bool allowCountMismatch)
+      : list_(list),
+        cp_(cp),
+        allowCountMismatch_(allowCountMismatch),
+        loader_(list, cp,
                 {.cannotOpen = [this](const fs::path& path) { CannotOpen(path); },
-                 // A list file that cannot be read is reported like
-                 // an SPC file, and loading goes on.
                  .importFailed = [this](const fs::path& path,
-                                        const std::exception&) { CannotOpen(path); }}) {}
+                                        const std::exception& e) { ImportFailed(path, e); }}) {}
 
-  // Loads one command-line path; a path that does not exist or cannot be
-  // read is reported, and loading goes on.
+  // Loads one command-line path; what cannot be loaded is reported, and
+  // loading goes on.
   void Load(const fs::path& path) {
     std::error_code ec;
-    if (!fs::is_directory(path, ec) && !CanOpen(path)) {
-      CannotOpen(path);
-      return;
+    if (!fs::is_directory(path, ec)) {
+      if (!CanOpen(path)) {
+        CannotOpen(path);
+        return;
+      }
+      switch (ClassifyPath(path)) {
+        case FileKind::Spc:
+        case FileKind::Playlist:
+        case FileKind::TabText:
+          break;
+        default:
+          Report(PathUtf8(path) + ": no SPC file, playlist or tab-separated text; passed over");
+          return;
+      }
     }
     try {
       loader_.Load(path);
     } catch (const std::exception& e) {
-      ReportError(e.what());
-      failed_ = true;
+      Report(e.what());
     }
   }
 
+  // Whether anything was reported.
   bool failed() const { return failed_; }
+  // Whether tab-separated text was not applied for its line count.
+  bool textRefused() const { return textRefused_; }
 
  private:
+  void Report(std::string_view message) {
+    ReportError(message);
+    failed_ = true;
+  }
+
   void CannotOpen(const fs::path& path) {
     ReportCannotOpen(path);
     failed_ = true;
   }
 
+  void ImportFailed(const fs::path& path, const std::exception& e) {
+    const auto* refused = dynamic_cast<const ImportError*>(&e);
+    if (refused && refused->reason() == ImportError::Reason::LineCountMismatch) {
+      if (allowCountMismatch_) {
+        // A failure now (the file gone meanwhile) ends this PATH in Load.
+        LoadTabTextFile(path, list_, cp_, LineCountMismatch::Apply);
+        return;
+      }
+      textRefused_ = true;
+      Report(std::string(e.what()) + " (--allow-count-mismatch applies it)");
+      return;
+    }
+    Report(e.what());
+  }
+
+  TagList& list_;
+  const CodePage& cp_;
+  bool allowCountMismatch_;
   ListLoader loader_;
   bool failed_ = false;
+  bool textRefused_ = false;
 };
 
 std::string Escape(std::u16string_view text) {
@@ -200,25 +354,11 @@ std::string Escape(std::u16string_view text) {
   return out;
 }
 
-bool WantsHelp(int argc, char** argv, int from) {
-  for (int i = from; i < argc; ++i)
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
-  return false;
-}
-
-int RunList(int argc, char** argv) {
-  if (WantsHelp(argc, argv, 2)) {
-    WriteOut(kListUsage);
-    return 0;
-  }
-  if (argc < 3) {
-    std::fputs(kListUsage, stderr);
-    return 2;
-  }
+int RunList(const Args& args) {
   const auto cp = CodePage::System();
   TagList list;
-  Loader loader(list, *cp);
-  for (int i = 2; i < argc; ++i) loader.Load(Normalise(argv[i]));
+  Loader loader(list, *cp, args.allowCountMismatch);
+  for (const char* path : args.operands) loader.Load(Normalise(path));
 
   std::string line;
   for (std::size_t r = 0; r < list.size(); ++r) {
@@ -234,16 +374,8 @@ int RunList(int argc, char** argv) {
   return loader.failed() ? 1 : 0;
 }
 
-int RunApply(int argc, char** argv) {
-  if (WantsHelp(argc, argv, 2)) {
-    WriteOut(kApplyUsage);
-    return 0;
-  }
-  if (argc < 4) {
-    std::fputs(kApplyUsage, stderr);
-    return 2;
-  }
-  const fs::path tsv = Normalise(argv[2]);
+int RunApply(const Args& args) {
+  const fs::path tsv = Normalise(args.operands[0]);
   std::error_code ec;
   if (fs::is_directory(tsv, ec) || !CanOpen(tsv)) {
     ReportCannotOpen(tsv);
@@ -251,77 +383,171 @@ int RunApply(int argc, char** argv) {
   }
   const auto cp = CodePage::System();
   TagList list;
-  Loader loader(list, *cp);
-  for (int i = 3; i < argc; ++i) loader.Load(Normalise(argv[i]));
+  Loader loader(list, *cp, args.allowCountMismatch);
+  for (const char* path : std::span(args.operands).subspan(1)) loader.Load(Normalise(path));
+  if (loader.textRefused()) {
+    ReportError("nothing was written");
+    return 1;
+  }
   try {
-    LoadTabTextFile(tsv, list, *cp);
+    LoadTabTextFile(tsv, list, *cp,
+                    args.allowCountMismatch ? LineCountMismatch::Apply : LineCountMismatch::Refuse);
+  } catch (const ImportError& e) {
+    const bool count = e.reason() == ImportError::Reason::LineCountMismatch;
+    ReportError(std::string(e.what()) + (count ? " (--allow-count-mismatch applies it)" : "") +
+                "; nothing was written");
+    return 1;
   } catch (const std::exception& e) {
-    ReportError(e.what());
+    ReportError(std::string(e.what()) + "; nothing was written");
     return 1;
   }
 
   // The exit status tells about the writes alone; loading problems were
   // reported on stderr already.
   const std::vector<std::size_t> rows = RowsToWrite(list, false);
-  const std::vector<bool> written = WriteListRows(list, rows, *cp);
+  const std::vector<WriteResult> written = WriteListRows(list, rows, *cp);
   bool anyFailed = false;
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    anyFailed = anyFailed || !written[k];
-    std::string line = written[k] ? "ok\t" : "failed\t";
-    line += TextToPath(list.row(rows[k]).texts[kColFullPath]).string();
+    anyFailed = anyFailed || !written[k].written;
+    std::string line = written[k].written ? "ok\t" : "failed\t";
+    line += Escape(list.row(rows[k]).texts[kColFullPath]);
     line += '\n';
     WriteOut(line);
   }
   return anyFailed ? 1 : 0;
 }
 
-enum class ExportFormat { TabText, Playlist };
-
-int RunExport(int argc, char** argv, ExportFormat format) {
-  const char* usage = format == ExportFormat::TabText ? kExportTsvUsage : kExportSplUsage;
-  if (WantsHelp(argc, argv, 2)) {
-    WriteOut(usage);
-    return 0;
-  }
-  if (argc < 4) {
-    std::fputs(usage, stderr);
-    return 2;
-  }
-  const fs::path out = Normalise(argv[2]);
-  const auto cp = CodePage::System();
-  TagList list;
-  Loader loader(list, *cp);
-  for (int i = 3; i < argc; ++i) loader.Load(Normalise(argv[i]));
-
-  const bool saved =
-      format == ExportFormat::TabText ? SaveTabText(out, list, *cp) : SavePlaylist(out, list);
-  if (!saved) ReportError(Utf16ToUtf8(PathToText(out)) + ": cannot write the file");
-  return loader.failed() || !saved ? 1 : 0;
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec);
 }
 
-int Main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fputs(kUsage, argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+bool IsSpcFile(const fs::path& path) {
+  static constexpr std::string_view kSignature = "SNES-SPC700";
+  const std::unique_ptr<ByteSource> source = OpenFileSource(path);
+  if (!source) return false;
+  std::uint8_t head[kSignature.size()];
+  return source->ReadAt(0, head) == kSignature.size() &&
+         std::string_view(reinterpret_cast<const char*>(head), kSignature.size()) == kSignature;
+}
+
+// Why an export must not replace out, if it must not: an SPC file, or a
+// file the command read, is never an export's target, whatever the
+// arguments' order says.
+std::optional<std::string> OverwriteRefusal(const fs::path& out, std::span<const fs::path> paths,
+                                            const TagList& list) {
+  std::error_code ec;
+  if (!fs::exists(out, ec)) return std::nullopt;
+  if (IsSpcFile(out)) return "is an SPC file";
+  for (const fs::path& path : paths) {
+    if (SameFile(out, path)) return "is one of the paths loaded";
   }
-  const std::string_view command = argv[1];
-  if (command == "list") return RunList(argc, argv);
-  if (command == "apply") return RunApply(argc, argv);
-  if (command == "export-tsv") return RunExport(argc, argv, ExportFormat::TabText);
-  if (command == "export-spl") return RunExport(argc, argv, ExportFormat::Playlist);
-  ReportError("unknown command '" + std::string(command) + "'");
-  std::fputs(kUsage, stderr);
-  return 2;
+  for (std::size_t r = 0; r < list.size(); ++r) {
+    if (SameFile(out, TextToPath(list.row(r).texts[kColFullPath])))
+      return "is the file of a row loaded";
+  }
+  return std::nullopt;
+}
+
+enum class ExportFormat { TabText, Playlist };
+
+int RunExport(const Args& args, ExportFormat format) {
+  const fs::path out = Normalise(args.operands[0]);
+  const auto cp = CodePage::System();
+  TagList list;
+  Loader loader(list, *cp, args.allowCountMismatch);
+  std::vector<fs::path> paths;
+  for (const char* arg : std::span(args.operands).subspan(1)) {
+    paths.push_back(Normalise(arg));
+    loader.Load(paths.back());
+  }
+
+  if (const auto refusal = OverwriteRefusal(out, paths, list)) {
+    ReportError(PathUtf8(out) + ": " + *refusal + "; not overwritten");
+    return 1;
+  }
+  std::size_t leftOut = 0;
+  const bool saved = format == ExportFormat::TabText ? SaveTabText(out, list, *cp)
+                                                     : SavePlaylist(out, list, &leftOut);
+  if (!saved) {
+    ReportError(PathUtf8(out) + ": cannot write the file");
+    return 1;
+  }
+  if (format == ExportFormat::TabText) {
+    if (const std::size_t rows = RowsOutOfPlace(list); rows > 0) {
+      ReportError(PathUtf8(out) + ": " + Count(rows, "row holds", "rows hold") +
+                  " a line break or a tab in a field, which will not read back in place");
+    }
+  }
+  if (leftOut > 0) {
+    ReportError(PathUtf8(out) + ": " + Count(leftOut, "row", "rows") +
+                " left out, as a playlist line cannot name the file");
+  }
+  return loader.failed() || leftOut > 0 ? 1 : 0;
+}
+
+struct Command {
+  std::string_view name;
+  const char* usage;
+  std::size_t minOperands;
+  int (*run)(const Args&);
+};
+
+const Command kCommands[] = {
+    {"list", kListUsage, 1, RunList},
+    {"apply", kApplyUsage, 2, RunApply},
+    {"export-tsv", kExportTsvUsage, 2,
+     [](const Args& args) { return RunExport(args, ExportFormat::TabText); }},
+    {"export-spl", kExportSplUsage, 2,
+     [](const Args& args) { return RunExport(args, ExportFormat::Playlist); }},
+};
+
+int Main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const std::string_view name = argv[1];
+  if (name == "--help" || name == "-h") {
+    WriteOut(kUsage);
+    return 0;
+  }
+  const Command* command = nullptr;
+  for (const Command& c : kCommands) {
+    if (c.name == name) command = &c;
+  }
+  if (!command) {
+    ReportError("unknown command '" + std::string(name) + "'");
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const std::optional<Args> args =
+      ParseArgs(std::span<char* const>(argv + 2, static_cast<std::size_t>(argc - 2)));
+  if (!args) {
+    std::fputs(command->usage, stderr);
+    return 2;
+  }
+  if (args->help) {
+    WriteOut(command->usage);
+    return 0;
+  }
+  if (args->operands.size() < command->minOperands) {
+    std::fputs(command->usage, stderr);
+    return 2;
+  }
+  return command->run(*args);
 }
 
 }  // namespace
 }  // namespace quenda
 
 int main(int argc, char** argv) {
+  int status = 2;
   try {
-    return quenda::Main(argc, argv);
+    status = quenda::Main(argc, argv);
   } catch (const std::exception& e) {
     quenda::ReportError(e.what());
-    return 2;
   }
+  if (!quenda::CloseOutput() && status == 0) status = 1;
+  return status;
 }

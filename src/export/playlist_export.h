@@ -2,6 +2,7 @@
 // the playlist's folder, for an SPC player and for the playlist import.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -21,12 +22,17 @@ std::u16string PlaylistLine(const std::filesystem::path& file, const std::filesy
 
 // The whole file: the byte-order mark FF FE, then for every row in list
 // order, checked or not, PlaylistLine of its full path (column 33) against
-// the playlist's folder in UTF-16LE, each followed by CR LF.
-std::string PlaylistBytes(const TagList& list, const std::filesystem::path& playlistFile);
+// the playlist's folder in UTF-16LE, each followed by CR LF. A row whose
+// line would not read back as its file is left out: a line break or a lone
+// surrogate (a name that is not UTF-8) in the line, or a line the import
+// resolves to another path (outside Windows, a backslash in a name). How
+// many were left out goes to leftOut when it is given.
+std::string PlaylistBytes(const TagList& list, const std::filesystem::path& playlistFile,
+                          std::size_t* leftOut = nullptr);
 
 // Writes PlaylistBytes to playlistFile through SaveFile; false when it could
 // not be written (an existing file is then left as it was).
 bool SavePlaylist(const std::filesystem::path& playlistFile, const TagList& list,
-                  FileOps& ops = SystemFileOps());
+                  std::size_t* leftOut = nullptr, FileOps& ops = SystemFileOps());
 
 }  // namespace quenda

@@ -53,6 +53,25 @@ std::string TabTextBytes(const TagList& list, const CodePage& cp) {
   return out;
 }
 
+std::size_t RowsOutOfPlace(const TagList& list) {
+  std::size_t count = 0;
+  for (std::size_t r = 0; r < list.size(); ++r) {
+    const RowTexts& texts = list.row(r).texts;
+    for (int c = kColId6Valid; c <= kColXid6Amp; ++c) {
+      const ColumnForm form = Column(c).form;
+      // Names are written as their numbers.
+      if (form == ColumnForm::EmulatorName || form == ColumnForm::TagFormatName) continue;
+      // Column 32 takes the rest of its line, tabs included.
+      const std::u16string_view breaks = c == kColXid6Amp ? u"\r\n" : u"\r\n\t";
+      if (texts[static_cast<std::size_t>(c)].find_first_of(breaks) != std::u16string::npos) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
 bool SaveTabText(const std::filesystem::path& path, const TagList& list, const CodePage& cp,
                  FileOps& ops) {
   return SaveFile(path, TabTextBytes(list, cp), ops);

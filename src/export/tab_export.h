@@ -3,6 +3,7 @@
 // the tab-separated import.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +22,13 @@ namespace quenda {
 // field is quoted, and tabs or line breaks inside a text are written as they
 // are. A character the code page cannot hold becomes its replacement.
 std::string TabTextBytes(const TagList& list, const CodePage& cp);
+
+// How many rows the import will not read back in place: those with CR or LF
+// in a field TabTextBytes writes as text, which splits the row's line (and
+// moves every later row down), or TAB in one of columns 1 to 31, which
+// moves the row's later fields right. The window and the command-line tool
+// tell the user after an export.
+std::size_t RowsOutOfPlace(const TagList& list);
 
 // Writes TabTextBytes to path through SaveFile; false when it could not be
 // written (an existing file is then left as it was).

@@ -84,6 +84,7 @@ class HeadSource : public ByteSource {
     }
     return file_->ReadAt(offset, out);
   }
+  std::optional<FileStamp> Stamp() const override { return file_->Stamp(); }
 
  private:
   std::unique_ptr<ByteSource> file_;
@@ -96,11 +97,15 @@ class HeadSource : public ByteSource {
 std::optional<FileKind> KindByName(const fs::path& path) {
   using View = std::basic_string_view<fs::path::value_type>;
   const View native(path.native());
-  // A rewrite's temporary file holds a copy of an SPC file, unfinished or
-  // left by a process that died; it is never a file of its own. Those names
-  // end in ".tmp", which spares a folder load taking every path apart.
+  // A rewrite's temporary file or journal holds a copy of an SPC file,
+  // unfinished or left by a process that died; it is never a file of its
+  // own. Those names end in ".tmp" or ".journal", which spares a folder load
+  // taking every path apart.
   constexpr fs::path::value_type kTempEnd[] = {'.', 't', 'm', 'p', 0};
-  if (native.ends_with(kTempEnd) && IsRewriteTempName(path.filename())) return FileKind::Unknown;
+  constexpr fs::path::value_type kJournalEnd[] = {'.', 'j', 'o', 'u', 'r', 'n', 'a', 'l', 0};
+  if ((native.ends_with(kTempEnd) || native.ends_with(kJournalEnd)) &&
+      IsRewriteTempName(path.filename()))
+    return FileKind::Unknown;
   const FileKind byName = KindByExtension(native);
   if (byName != FileKind::Unknown) return byName;
   return std::nullopt;

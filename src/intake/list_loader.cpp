@@ -1,5 +1,6 @@
 #include "intake/list_loader.h"
 
+#include <memory>
 #include <utility>
 
 #include "intake/playlist_import.h"
@@ -19,7 +20,9 @@ class ListLoader::Target : public OpenTarget {
   bool IsPathListed(const fs::path& path) override {
     return loader_.list_.IsPathListed(PathToText(path));
   }
-  void AddRow(const fs::path&, RowTexts texts) override { loader_.list_.Append(std::move(texts)); }
+  void AddRow(const fs::path&, RowTexts texts, std::optional<FileStamp> stamp) override {
+    loader_.list_.AppendRead(std::move(texts), stamp);
+  }
   void LoadPlaylist(const fs::path& path) override {
     Import(path, [&] { quenda::LoadPlaylist(path, *this); });
   }
@@ -34,6 +37,9 @@ class ListLoader::Target : public OpenTarget {
     return !loader_.hooks_.scanning || loader_.hooks_.scanning(found);
   }
   void Expect(std::size_t paths) override { loader_.list_.Reserve(paths); }
+  void Recovered(const RecoveredJournal& journal) override {
+    if (loader_.hooks_.recovered) loader_.hooks_.recovered(journal);
+  }
 
  private:
   template <typename Run>
@@ -59,12 +65,12 @@ bool ListLoader::Load(const fs::path& path, bool recursive) {
 
 bool ListLoader::AddFile(const fs::path& path) {
   if (list_.IsPathListed(PathToText(path))) return true;
-  auto row = BuildRow(path, cp_);
-  if (!row) {
+  const std::unique_ptr<ByteSource> source = OpenFileSource(path);
+  if (!source) {
     if (hooks_.cannotOpen) hooks_.cannotOpen(path);
     return false;
   }
-  list_.Append(std::move(*row));
+  list_.AppendRead(BuildRow(path, *source, cp_), source->Stamp());
   return true;
 }
 

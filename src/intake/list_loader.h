@@ -26,6 +26,9 @@ struct ListLoadHooks {
   // While a folder is listed, with how many paths were found so far;
   // false stops before any of them is handled.
   std::function<bool(std::size_t found)> scanning = {};
+  // A journal of an interrupted in-place write, completed or discarded
+  // before its folder's files are read.
+  std::function<void(const RecoveredJournal&)> recovered = {};
 };
 
 class ListLoader {

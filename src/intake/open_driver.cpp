@@ -1,5 +1,6 @@
 #include "intake/open_driver.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -9,6 +10,8 @@
 #include "intake/file_kind.h"
 #include "intake/read_ahead.h"
 #include "io/byte_source.h"
+#include "io/file_ops.h"
+#include "io/journal.h"
 #include "tags/id666.h"
 #include "tags/row_texts.h"
 
@@ -22,20 +25,24 @@ namespace {
 struct Classed {
   FileKind kind = FileKind::Unknown;
   std::optional<RowTexts> row;
+  std::optional<FileStamp> stamp;
 };
 
 Classed ClassOpened(const fs::path& path, std::unique_ptr<ByteSource> source, OpenStatus status,
                     const CodePage& cp) {
   std::unique_ptr<ByteSource> spc;
-  Classed made{ClassifyOpened(std::move(source), status, spc), std::nullopt};
-  if (made.kind == FileKind::Spc) made.row = BuildRow(path, *spc, cp);
+  Classed made{ClassifyOpened(std::move(source), status, spc), std::nullopt, std::nullopt};
+  if (made.kind == FileKind::Spc) {
+    made.row = BuildRow(path, *spc, cp);
+    made.stamp = spc->Stamp();
+  }
   return made;
 }
 
 void Deliver(const fs::path& path, Classed& made, OpenTarget& target) {
   switch (made.kind) {
     case FileKind::Spc:
-      if (!target.IsPathListed(path)) target.AddRow(path, std::move(*made.row));
+      if (!target.IsPathListed(path)) target.AddRow(path, std::move(*made.row), made.stamp);
       break;
     case FileKind::Playlist:
       target.LoadPlaylist(path);
@@ -50,6 +57,21 @@ void Deliver(const fs::path& path, Classed& made, OpenTarget& target) {
   }
 }
 
+// Completes the journals that interrupted in-place writes left in the
+// folders listed, so that their files are read wholly old or wholly new.
+void RecoverJournalsIn(const std::vector<fs::path>& list, OpenTarget& target) {
+  std::vector<fs::path> folders;
+  for (const fs::path& p : list) {
+    if (!IsRewriteTempName(p.filename()) || p.extension() != ".journal") continue;
+    if (std::find(folders.begin(), folders.end(), p.parent_path()) == folders.end())
+      folders.push_back(p.parent_path());
+  }
+  for (const fs::path& folder : folders) {
+    for (const RecoveredJournal& journal : RecoverJournals(folder, SystemFileOps()))
+      target.Recovered(journal);
+  }
+}
+
 }  // namespace
 
 bool OpenPath(const fs::path& path, OpenTarget& target, bool recursive) {
@@ -58,8 +80,11 @@ bool OpenPath(const fs::path& path, OpenTarget& target, bool recursive) {
   const FileKind given = ClassifyPath(path, opened);
   if (given != FileKind::Folder) {
     // Already classed; a second look would see the same file.
-    Classed made{given, std::nullopt};
-    if (given == FileKind::Spc) made.row = BuildRow(path, *opened, cp);
+    Classed made{given, std::nullopt, std::nullopt};
+    if (given == FileKind::Spc) {
+      made.row = BuildRow(path, *opened, cp);
+      made.stamp = opened->Stamp();
+    }
     Deliver(path, made, target);
     return target.Progress(1, 1);
   }
@@ -77,6 +102,7 @@ bool OpenPath(const fs::path& path, OpenTarget& target, bool recursive) {
       },
       &listed);
   if (stopped) return false;
+  RecoverJournalsIn(list, target);
   target.Expect(list.size());
 
   // Files whose name does not tell their kind are opened ahead, with the
@@ -94,7 +120,7 @@ bool OpenPath(const fs::path& path, OpenTarget& target, bool recursive) {
   const std::size_t total = list.size();
   for (std::size_t i = 0; i < total; ++i) {
     const std::optional<FileKind> byName = KindByName(list[i]);
-    Classed made = byName ? Classed{*byName, std::nullopt} : ahead.Take(i);
+    Classed made = byName ? Classed{*byName, std::nullopt, std::nullopt} : ahead.Take(i);
     Deliver(list[i], made, target);
     if (!target.Progress(i + 1, total)) return false;
   }

@@ -4,6 +4,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
+
+#include "io/byte_source.h"
+#include "io/journal.h"
 
 #include "tags/columns.h"
 #include "text/codepage.h"
@@ -19,8 +23,10 @@ class OpenTarget {
   // once during a folder load).
   virtual const CodePage& RowCodePage() const = 0;
   virtual bool IsPathListed(const std::filesystem::path& path) = 0;
-  // The row of an SPC file that is not listed yet.
-  virtual void AddRow(const std::filesystem::path& path, RowTexts texts) = 0;
+  // The row of an SPC file that is not listed yet, and the stamp of the file
+  // it was read from (nullopt where the system tells none).
+  virtual void AddRow(const std::filesystem::path& path, RowTexts texts,
+                      std::optional<FileStamp> stamp) = 0;
   virtual void LoadPlaylist(const std::filesystem::path& path) = 0;
   virtual void LoadTabText(const std::filesystem::path& path) = 0;
   // Called after each path has been handled, with how many of how many;
@@ -40,12 +46,16 @@ class OpenTarget {
   // Called once a folder is scanned, before its paths are handled: up to
   // that many rows may follow, so room for them can be made at once.
   virtual void Expect(std::size_t paths) { (void)paths; }
+  // A journal of an interrupted in-place write, met in a scanned folder and
+  // completed or discarded before the folder's files are read.
+  virtual void Recovered(const RecoveredJournal& journal) { (void)journal; }
 };
 
 // Opens one path as the open dialog, the folder picker or a drop hands it
 // over. A folder is scanned (its subfolders too when recursive); SPC files are
 // added unless listed, playlists and tab-separated text go to their imports,
-// everything else is passed over. Each file is opened once; during a folder
+// everything else is passed over. Journals of interrupted in-place writes in
+// a scanned folder are recovered first. Each file is opened once; during a folder
 // load the files are opened and their rows read on several threads, and the
 // rows arrive in order. Exceptions of the imports pass through. Returns false
 // when the target stopped the load.

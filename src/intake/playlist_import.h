@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,12 @@ namespace quenda {
 // name no file.
 std::vector<std::u16string> PlaylistLines(std::string_view fileBytes);
 
+// The file a list line names: PathFromWindowsText of the line resolved
+// against folder (the list file's) and lexically normalised; nullopt when
+// the line can name no file here.
+std::optional<std::filesystem::path> PlaylistEntryPath(std::u16string_view line,
+                                                       const std::filesystem::path& folder);
+
 // Reads the list file and hands each line's file, in line order, to
 // target.AddRow when ClassifyPath classes it as an SPC file and
 // target.IsPathListed is false. A line is resolved against the list file's
@@ -27,8 +34,9 @@ std::vector<std::u16string> PlaylistLines(std::string_view fileBytes);
 // file, a missing file or anything but an SPC file are skipped silently.
 // Lists come from Windows, so outside Windows a backslash separates folders
 // and a line beginning with a drive letter or a network share names nothing.
-// Throws std::runtime_error when the list file cannot be read; rows added by
-// earlier lists stay.
+// Throws ImportError (a std::runtime_error) when the list file cannot be
+// read or is larger than kMaxImportBytes, which is then not read at all;
+// rows added by earlier lists stay.
 void LoadPlaylist(const std::filesystem::path& listFile, OpenTarget& target);
 
 }  // namespace quenda

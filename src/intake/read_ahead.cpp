@@ -56,6 +56,7 @@ class PrefetchedSource : public ByteSource {
                                           std::span<std::uint8_t> out) override {
     return file_->ReadCachedAt(offset, out);
   }
+  std::optional<FileStamp> Stamp() const override { return file_->Stamp(); }
 
  private:
   std::unique_ptr<ByteSource> file_;

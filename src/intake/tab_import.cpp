@@ -1,13 +1,9 @@
 #include "intake/tab_import.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <memory>
-#include <span>
-#include <stdexcept>
-#include <vector>
+#include <string>
 
-#include "io/byte_source.h"
+#include "intake/import_file.h"
 #include "platform/path_text.h"
 #include "tags/id666.h"
 #include "text/parse.h"
@@ -18,19 +14,6 @@ namespace quenda {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
-  std::vector<std::u16string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r' && text[i] != u'\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
 
 // The first character and the last one go, whatever the last one is, before
 // doubled quotes are collapsed: "ab" gives ab, but "ab" followed by a space
@@ -69,6 +52,18 @@ std::u16string ImportedText(int column, const std::u16string& field, const CodeP
   }
 }
 
+// The part of a field that can reach a text column, which takes at most its
+// import width in bytes: a field of many megabytes is cut before it is
+// unquoted and encoded, so it is never copied whole. What is kept gives the
+// same text: every character takes at least one byte (a surrogate pair, two
+// units, at least one), unquoting at most halves the units (doubled quotes)
+// and drops the last character, and the clip to the width looks at no more
+// than 16 bytes past it.
+std::u16string_view TextFieldPart(std::u16string_view field, int column) {
+  const std::size_t keep = 4 * (std::size_t{Column(column).importWidth} + 16) + 8;
+  return field.size() > keep ? field.substr(0, keep) : field;
+}
+
 void ApplyLine(std::u16string_view line, std::size_t row, TagList& list, const CodePage& cp) {
   std::size_t pos = 0;
   for (int column = kColId6Valid; column <= kColXid6Amp; ++column) {
@@ -81,6 +76,9 @@ void ApplyLine(std::u16string_view line, std::size_t row, TagList& list, const C
     } else {
       field = line.substr(pos);
     }
+    const ColumnForm form = Column(column).form;
+    if (form != ColumnForm::EmulatorName && form != ColumnForm::TagFormatName)
+      field = TextFieldPart(field, column);
     list.SetText(row, column, ImportedText(column, Unquote(field), cp));
   }
 }
@@ -91,24 +89,53 @@ std::string ClipField(std::string_view bytes, std::size_t width, const CodePage&
   return cp.Cut(bytes, width);
 }
 
-void LoadTabText(std::string_view fileBytes, TagList& list, const CodePage& cp) {
-  if (list.empty()) return;
-  const std::u16string text = cp.Decode(fileBytes);
-  const std::vector<std::u16string_view> lines = SplitLines(text);
-  const std::size_t n = std::min(lines.size(), list.size());
+std::size_t TabTextLineCount(std::u16string_view text) {
+  std::size_t lines = 0;
+  ForEachLine(text, [&lines](std::u16string_view) { ++lines; });
+  return lines;
+}
+
+namespace {
+
+void ApplyText(std::u16string_view text, TagList& list, const CodePage& cp) {
   // One notice for the cells that changed instead of one per cell: a view
   // of a long list would otherwise repaint for every cell.
   TagList::Batch batch(list);
-  for (std::size_t i = 0; i < n; ++i) ApplyLine(lines[i], i, list, cp);
+  std::size_t row = 0;
+  ForEachLine(text, [&](std::u16string_view line) {
+    if (row < list.size()) ApplyLine(line, row, list, cp);
+    ++row;
+  });
 }
 
-void LoadTabTextFile(const fs::path& path, TagList& list, const CodePage& cp) {
+}  // namespace
+
+void LoadTabText(std::string_view fileBytes, TagList& list, const CodePage& cp) {
   if (list.empty()) return;
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes))
-    throw std::runtime_error(Utf16ToUtf8(PathToText(path)) +
-                             ": cannot read the tab-separated text file");
-  LoadTabText(bytes, list, cp);
+  ApplyText(cp.Decode(fileBytes), list, cp);
+}
+
+void LoadTabTextFile(const fs::path& path, TagList& list, const CodePage& cp,
+                     LineCountMismatch onMismatch) {
+  if (list.empty()) return;
+  std::u16string text;
+  {
+    // The bytes go before the text is applied: only one of the two is
+    // held for long.
+    const std::string bytes = ReadImportFile(path, "tab-separated text file");
+    text = cp.Decode(bytes);
+  }
+  const std::size_t lines = TabTextLineCount(text);
+  // A file without lines changes no row, wherever its rows would go.
+  if (lines != 0 && lines != list.size() && onMismatch == LineCountMismatch::Refuse) {
+    throw ImportError(ImportError::Reason::LineCountMismatch, path,
+                      Utf16ToUtf8(PathToText(path)) + ": the tab-separated text has " +
+                          std::to_string(lines) + (lines == 1 ? " line" : " lines") + " for " +
+                          std::to_string(list.size()) + (list.size() == 1 ? " row" : " rows") +
+                          "; line i goes to row i, so it was not applied",
+                      lines, list.size());
+  }
+  ApplyText(text, list, cp);
 }
 
 }  // namespace quenda

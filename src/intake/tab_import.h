@@ -16,10 +16,15 @@ namespace quenda {
 // whole characters, so a double-byte character is never halved.
 std::string ClipField(std::string_view bytes, std::size_t width, const CodePage& cp);
 
+// The lines the import splits text into, as decoded from the file: split
+// at CR LF, CR and LF, a line break at the very end starting no further
+// line.
+std::size_t TabTextLineCount(std::u16string_view text);
+
 // Applies the file's bytes to the rows by position. The whole file is decoded
-// with cp and split into lines at CR LF, CR and LF (a line break at the very
-// end starts no further line); line i goes to row i, lines past the last row
-// are ignored and rows past the last line keep their texts.
+// with cp and split into lines as TabTextLineCount counts them; line i goes
+// to row i, lines past the last row are ignored and rows past the last line
+// keep their texts.
 //
 // A line is split from the left: each of columns 1 to 31 is the text up to
 // the next TAB, and column 32 is all the rest, tabs included. A line that
@@ -34,9 +39,19 @@ std::string ClipField(std::string_view bytes, std::size_t width, const CodePage&
 // box are never changed.
 void LoadTabText(std::string_view fileBytes, TagList& list, const CodePage& cp);
 
+// What LoadTabTextFile does with a file whose line count is not the row
+// count. Such a file was most likely written for other rows (a folder that
+// gained a file since the export, a text holding a line break), and applied
+// by position it would give rows the tags of their neighbours.
+enum class LineCountMismatch { Refuse, Apply };
+
 // Reads the file at path and applies it as above. An empty list is left
-// alone without opening the file. Throws std::runtime_error, the list
-// unchanged, when the file cannot be read.
-void LoadTabTextFile(const std::filesystem::path& path, TagList& list, const CodePage& cp);
+// alone without opening the file. Throws ImportError (a std::runtime_error),
+// the list unchanged: CannotRead when the file cannot be read, TooLarge when
+// it is larger than kMaxImportBytes (nothing of it is read then), and
+// LineCountMismatch when onMismatch is Refuse and the file has lines, but
+// not as many as the list has rows.
+void LoadTabTextFile(const std::filesystem::path& path, TagList& list, const CodePage& cp,
+                     LineCountMismatch onMismatch = LineCountMismatch::Refuse);
 
 }  // namespace quenda

@@ -11,6 +11,17 @@
 
 namespace quenda {
 
+// What tells a file and its state apart from any other: a write refuses a
+// file whose stamp changed since its row was read.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;  // modification time in nanoseconds
+
+  bool operator==(const FileStamp&) const = default;
+};
+
 // Random-access reading. Bytes past the end simply are not delivered.
 class ByteSource {
  public:
@@ -27,6 +38,9 @@ class ByteSource {
     (void)out;
     return std::nullopt;
   }
+  // The stamp of the file as it was opened; nullopt for bytes that are no
+  // file (memory).
+  virtual std::optional<FileStamp> Stamp() const { return std::nullopt; }
 };
 
 class MemorySource : public ByteSource {
@@ -52,7 +66,12 @@ std::unique_ptr<ByteSource> OpenFileSource(const std::filesystem::path& path,
 std::unique_ptr<ByteSource> OpenListedFileSource(const std::filesystem::path& path,
                                                  OpenStatus* status = nullptr);
 
-// The whole of a regular file; false when it cannot be opened.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& out);
+enum class WholeFile { Read, CannotOpen, TooLarge };
+// The whole of a regular file of at most maxBytes. A larger one is refused
+// before any of it is read when the system tells its size, and as soon as
+// the read passes maxBytes otherwise (a file that grows meanwhile); out is
+// then empty. Memory beyond the file's own size is never taken.
+WholeFile ReadWholeFile(const std::filesystem::path& path, std::string& out,
+                        std::uint64_t maxBytes);
 
 }  // namespace quenda

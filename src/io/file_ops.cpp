@@ -14,9 +14,10 @@ bool FileOps::ResolveLinks(const std::filesystem::path& path, std::filesystem::p
 }
 
 bool FileOps::ReadPrefix(const std::filesystem::path& path, std::size_t limit,
-                         std::vector<std::uint8_t>& out) {
+                         std::vector<std::uint8_t>& out, std::optional<FileStamp>* stamp) {
   auto source = OpenFileSource(path);
   if (!source) return false;
+  if (stamp) *stamp = source->Stamp();
   // Grown as the file goes on, so a limit far above the file's size costs
   // nothing.
   out.clear();
@@ -31,6 +32,41 @@ bool FileOps::ReadPrefix(const std::filesystem::path& path, std::size_t limit,
     step *= 2;
   }
   return true;
+}
+
+std::optional<FileStamp> FileOps::StampOf(const std::filesystem::path& path) {
+  const auto source = OpenFileSource(path);
+  return source ? source->Stamp() : std::nullopt;
+}
+
+bool FileOps::ReplacementKeepsIdentity(const std::filesystem::path& target) {
+  (void)target;
+  return true;
+}
+
+std::unique_ptr<TempFile> FileOps::CreateJournal(const std::filesystem::path& target) {
+  (void)target;
+  return nullptr;
+}
+
+bool FileOps::OverwriteInPlace(const std::filesystem::path& target,
+                               std::span<const std::uint8_t> bytes, const FileStamp& identity) {
+  (void)target;
+  (void)bytes;
+  (void)identity;
+  return false;
+}
+
+std::vector<std::filesystem::path> FileOps::ListJournals(const std::filesystem::path& folder) {
+  (void)folder;
+  return {};
+}
+
+std::optional<std::vector<std::uint8_t>> FileOps::ReadJournal(
+    const std::filesystem::path& journal) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadPrefix(journal, kMaxJournalBytes, bytes, nullptr)) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace quenda

@@ -4,10 +4,16 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "io/byte_source.h"
+
 namespace quenda {
+
+// The largest journal read back: a rewrite never holds a larger file.
+inline constexpr std::size_t kMaxJournalBytes = std::size_t{80} << 20;
 
 // A temporary file being filled before it replaces its target.
 class TempFile {
@@ -32,12 +38,19 @@ class FileOps {
   virtual bool ResolveLinks(const std::filesystem::path& path, std::filesystem::path& target);
   // Whether the file may be changed: it exists and opens for writing.
   virtual bool IsWritable(const std::filesystem::path& path) = 0;
-  // Reads at most limit bytes from the start of the file; by default
-  // through OpenFileSource.
+  // Reads at most limit bytes from the start of the file, and the stamp of
+  // the file they were read from when stamp is given (nullopt where the
+  // system tells none); by default through OpenFileSource.
   virtual bool ReadPrefix(const std::filesystem::path& path, std::size_t limit,
-                          std::vector<std::uint8_t>& out);
+                          std::vector<std::uint8_t>& out, std::optional<FileStamp>* stamp);
+  // The stamp of the file at path as it is now; nullopt when there is none.
+  virtual std::optional<FileStamp> StampOf(const std::filesystem::path& path);
   // A new, exclusively created file in the same folder as target.
   virtual std::unique_ptr<TempFile> CreateTempBeside(const std::filesystem::path& target) = 0;
+  // Gives to what makes from the file it is beyond its content: the
+  // permission bits, and where the system has them the owner and group,
+  // access control lists and extended attributes. False when some could not
+  // be given.
   virtual bool CopyPermissions(const std::filesystem::path& from,
                                const std::filesystem::path& to) = 0;
   // Gives path the permission bits a file newly created in its place would
@@ -60,21 +73,47 @@ class FileOps {
     return true;
   }
   virtual bool Remove(const std::filesystem::path& path) = 0;
+
+  // Whether a new file renamed over target can be the same file to its
+  // user: no other names (hard links) keep the old one, and its owner and
+  // group can be given to the new one. When not, the new content is written
+  // into target itself, through a journal (WriteInPlace). By default yes.
+  virtual bool ReplacementKeepsIdentity(const std::filesystem::path& target);
+  // A new, exclusively created file for the journal of an in-place write of
+  // target: beside it, or in the user's state folder where target's folder
+  // takes no new file. No recovery touches it until it is removed. nullptr
+  // where there is none; by default there is none.
+  virtual std::unique_ptr<TempFile> CreateJournal(const std::filesystem::path& target);
+  // Writes bytes over the file at target from its start, cuts it after
+  // them and flushes it to the disk, provided it still is the file that
+  // identity names (its device and inode). By default false.
+  virtual bool OverwriteInPlace(const std::filesystem::path& target,
+                                std::span<const std::uint8_t> bytes, const FileStamp& identity);
+  // The journals left in folder; those of the state folder when folder is
+  // empty. By default none.
+  virtual std::vector<std::filesystem::path> ListJournals(const std::filesystem::path& folder);
+  // The bytes of a journal, unless a writer still holds it; nullopt then,
+  // or when it cannot be read. By default through ReadPrefix.
+  virtual std::optional<std::vector<std::uint8_t>> ReadJournal(
+      const std::filesystem::path& journal);
 };
 
 // The real file system. Before it makes a temporary file in a folder, it
-// removes the temporary files there that a rewrite left when its process
-// died (killed, or the machine went down): those whose process is gone. A
-// live process's temporary file is never touched. A folder of a thousand
-// entries or more is looked through again only after ten times as long as
-// its last listing took, so the sweep never makes a batch write into one
-// folder quadratic; a smaller one before every write. (On POSIX systems; on
-// Windows leftovers are only passed over, see below.)
+// removes the temporary files there that a rewrite left when its writer
+// died (killed, or the machine went down): those no writer holds locked.
+// A writer's lock is seen from every process, in whatever process namespace
+// and on whatever machine shares the folder, so a file still being written
+// is never touched. A folder of a thousand entries or more is looked through
+// again only after ten times as long as its last listing took, so the sweep
+// never makes a batch write into one folder quadratic; a smaller one before
+// every write. (On POSIX systems; on Windows leftovers are only passed
+// over.)
 FileOps& SystemFileOps();
 
-// Whether a file name (without its folder) is that of a temporary file made
-// by CreateTempBeside of SystemFileOps. Such a file holds a rewrite that was
-// never finished or is still under way; it is no file of the user's.
+// Whether a file name (without its folder) is that of a temporary file or a
+// journal made by CreateTempBeside or CreateJournal of SystemFileOps. Such a
+// file holds a rewrite that was never finished or is still under way; it is
+// no file of the user's.
 bool IsRewriteTempName(const std::filesystem::path& fileName);
 
 }  // namespace quenda

@@ -1,6 +1,9 @@
 #include "io/safe_replace.h"
 
+#include "io/journal.h"
+
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 namespace quenda {
@@ -66,8 +69,9 @@ bool ResolveSaveTarget(const fs::path& path, FileOps& ops, fs::path& target, boo
 }  // namespace
 
 bool ReplaceFile(const fs::path& target, std::span<const std::uint8_t> bytes, FileOps& ops) {
-  return WriteThroughTemp(target, bytes, ops,
-                          [&](const fs::path& temp) { return ops.CopyPermissions(target, temp); });
+  Replacement one{target, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+  ReplaceFiles(std::span(&one, 1), ops);
+  return one.replaced;
 }
 
 void ReplaceFiles(std::span<Replacement> group, FileOps& ops) {
@@ -79,10 +83,21 @@ void ReplaceFiles(std::span<Replacement> group, FileOps& ops) {
   };
   std::vector<Pending> pending;
   pending.reserve(group.size());
+  // Files a new file cannot stand in for: their content is written into
+  // them instead.
+  std::vector<Replacement*> inPlace;
   for (Replacement& r : group) {
     r.replaced = false;
+    if (!ops.ReplacementKeepsIdentity(r.target)) {
+      inPlace.push_back(&r);
+      continue;
+    }
     Pending p{&r, ops.CreateTempBeside(r.target), {}};
-    if (!p.temp) continue;
+    if (!p.temp) {
+      // A folder that takes no new file, most likely.
+      inPlace.push_back(&r);
+      continue;
+    }
     p.tempPath = p.temp->path();
     p.ok = p.temp->Write(r.bytes);
     if (p.ok) p.temp->StartFlush();
@@ -93,10 +108,17 @@ void ReplaceFiles(std::span<Replacement> group, FileOps& ops) {
   for (Pending& p : pending) {
     p.ok = p.ok && p.temp->FlushAndClose();
     p.temp.reset();  // closed before it is renamed or removed (Windows needs that)
-    p.ok = p.ok && ops.CopyPermissions(p.file->target, p.tempPath);
+    if (p.ok && !ops.CopyPermissions(p.file->target, p.tempPath)) {
+      // The new file could not be made the same file: the old one takes
+      // the content itself.
+      ops.Remove(p.tempPath);
+      inPlace.push_back(p.file);
+      p.file = nullptr;
+    }
   }
   std::vector<fs::path> folders;
   for (Pending& p : pending) {
+    if (!p.file) continue;
     p.ok = p.ok && ops.RenameUnsynced(p.tempPath, p.file->target);
     if (!p.ok) {
       ops.Remove(p.tempPath);
@@ -109,6 +131,11 @@ void ReplaceFiles(std::span<Replacement> group, FileOps& ops) {
   }
   // A folder that cannot be flushed changes nothing: its files are replaced.
   for (const fs::path& folder : folders) ops.SyncFolder(folder);
+
+  for (Replacement* r : inPlace) {
+    const std::optional<FileStamp> identity = ops.StampOf(r->target);
+    r->replaced = identity && WriteInPlace(r->target, *identity, r->bytes, ops);
+  }
 }
 
 bool SaveFile(const fs::path& path, std::string_view bytes, FileOps& ops) {

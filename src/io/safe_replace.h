@@ -13,9 +13,16 @@
 
 namespace quenda {
 
-// Replaces the file at target (already resolved) with bytes: temporary file
-// beside it, flushed, given the original's permission bits, renamed over it.
-// On failure the target is untouched and the temporary file removed.
+// Replaces the content of the file at target (already resolved) with bytes,
+// keeping the file what it is: a temporary file beside it, flushed, given
+// the original's permission bits, owner, group, access control lists and
+// extended attributes, renamed over it. Where such a new file cannot be
+// the same file (the target has other names, an owner the writer may not
+// give, a folder that takes no new file, attributes that cannot be
+// copied), the content is written into the target itself through a journal
+// (WriteInPlace). On failure the target is untouched and no temporary file
+// is left (an in-place write whose overwrite failed leaves its journal for
+// recovery).
 bool ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                  FileOps& ops);
 
@@ -31,8 +38,8 @@ struct Replacement {
 // as a group: every temporary file is written and flushed before the first
 // rename, and each folder is made durable once at the end. Flushing file
 // after file waits for the disk each time; a group shares the waits. Every
-// file is entirely old or entirely new at every instant. The targets must
-// be distinct.
+// file is entirely old or entirely new at every instant (once recovered,
+// for one written in place). The targets must be distinct.
 void ReplaceFiles(std::span<Replacement> group, FileOps& ops);
 
 // Writes bytes as the whole content of the file at path, which may exist or

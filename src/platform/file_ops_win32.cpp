@@ -40,6 +40,20 @@ class HandleSource : public ByteSource {
     return done;
   }
 
+  std::optional<FileStamp> Stamp() const override {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle_, &info)) return std::nullopt;
+    const auto join = [](DWORD high, DWORD low) {
+      return (std::uint64_t{high} << 32) | std::uint64_t{low};
+    };
+    // The write time counts 100 ns steps.
+    return FileStamp{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
+                     join(info.nFileSizeHigh, info.nFileSizeLow),
+                     static_cast<std::int64_t>(join(info.ftLastWriteTime.dwHighDateTime,
+                                                    info.ftLastWriteTime.dwLowDateTime)) *
+                         100};
+  }
+
  private:
   HANDLE handle_;
 };
@@ -118,8 +132,26 @@ class Win32FileOps : public FileOps {
   }
 
   bool Rename(const fs::path& from, const fs::path& to) override {
-    return MoveFileExW(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // ReplaceFileW keeps what makes the old file the file it is: its
+    // creation time, access control lists, attributes and streams. A name
+    // that holds no file yet simply takes the new one.
+    if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      return ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                          nullptr, nullptr) != 0;
+    }
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  }
+
+  bool ReplacementKeepsIdentity(const fs::path& target) override {
+    // A file with other names (hard links) would keep its old content under
+    // them: written in place instead, where Windows can.
+    const HANDLE h = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return true;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool single = !GetFileInformationByHandle(h, &info) || info.nNumberOfLinks <= 1;
+    CloseHandle(h);
+    return single;
   }
 
   bool Remove(const fs::path& path) override { return DeleteFileW(path.c_str()) != 0; }

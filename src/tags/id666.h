@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,6 +32,16 @@ inline constexpr int kTypeNameCount = 12;
 // Entries 0 to 8 are emulator names; 9 + tag format is the tag-format name.
 inline constexpr int kEmulatorNameCount = 9;
 inline constexpr int kTagFormatNameBase = 9;
+
+// Why a file was not rewritten.
+enum class WriteFailure : std::uint8_t {
+  None,
+  CannotOpen,        // missing, no regular file, or unreadable
+  ReadOnly,          // may not be changed
+  NotSpc,            // no SPC file (no signature, or far too large)
+  ChangedSinceLoad,  // changed on the disk after its row was read
+  CannotWrite,       // the new content could not be stored (a full disk ...)
+};
 
 class cID666 {
  public:
@@ -74,10 +85,12 @@ class cID666 {
   // without xid6 leaves the chunk out. Never fails.
   std::vector<std::uint8_t> BuildFile(std::span<const std::uint8_t> original) const;
   // WriteTag up to the replacement: the file path finally names (links
-  // followed) and the bytes to store there. False where WriteTag fails
+  // followed), the bytes to store there, and the stamp of the file they
+  // were built from when stamp is given. Tells why where WriteTag fails
   // before it writes anything.
-  bool PrepareWrite(const std::filesystem::path& path, FileOps& ops, std::filesystem::path& target,
-                    std::vector<std::uint8_t>& bytes) const;
+  WriteFailure PrepareWrite(const std::filesystem::path& path, FileOps& ops,
+                            std::filesystem::path& target, std::vector<std::uint8_t>& bytes,
+                            std::optional<FileStamp>* stamp = nullptr) const;
 
   // The original's first 66048 bytes, zero-padded when it is shorter.
   static std::vector<std::uint8_t> TruncateToImage(std::span<const std::uint8_t> original);

@@ -238,23 +238,29 @@ bool cID666::WriteTag(const std::filesystem::path& path) const {
   return WriteTag(path, SystemFileOps());
 }
 
-bool cID666::PrepareWrite(const std::filesystem::path& path, FileOps& ops,
-                          std::filesystem::path& target, std::vector<std::uint8_t>& bytes) const {
-  if (!ops.ResolveLinks(path, target) || !ops.IsWritable(target)) return false;
+WriteFailure cID666::PrepareWrite(const std::filesystem::path& path, FileOps& ops,
+                                  std::filesystem::path& target, std::vector<std::uint8_t>& bytes,
+                                  std::optional<FileStamp>* stamp) const {
+  if (!ops.ResolveLinks(path, target)) return WriteFailure::CannotOpen;
+  if (!ops.IsWritable(target)) {
+    return ops.StampOf(target) ? WriteFailure::ReadOnly : WriteFailure::CannotOpen;
+  }
   std::vector<std::uint8_t> original;
-  if (!ops.ReadPrefix(target, kMaxRewriteBytes + 1, original)) return false;
+  if (!ops.ReadPrefix(target, kMaxRewriteBytes + 1, original, stamp))
+    return WriteFailure::CannotOpen;
   // Only an SPC file is rewritten, and only one that can be held whole.
   if (original.size() > kMaxRewriteBytes || original.size() < kSpcMagicLength ||
       std::memcmp(original.data(), kSpcSignature, kSpcMagicLength) != 0)
-    return false;
+    return WriteFailure::NotSpc;
   bytes = BuildFile(original);
-  return true;
+  return WriteFailure::None;
 }
 
 bool cID666::WriteTag(const std::filesystem::path& path, FileOps& ops) const {
   std::filesystem::path target;
   std::vector<std::uint8_t> bytes;
-  return PrepareWrite(path, ops, target, bytes) && ReplaceFile(target, bytes, ops);
+  return PrepareWrite(path, ops, target, bytes) == WriteFailure::None &&
+         ReplaceFile(target, bytes, ops);
 }
 
 }  // namespace quenda

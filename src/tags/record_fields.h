@@ -21,7 +21,7 @@ struct CharsField {
   std::span<const char> (*of)(const cID666&) = nullptr;
   std::size_t size = 0;
 
-  constexpr explicit operator bool() const { return in != nullptr; }
+  constexpr explicit operator bool() const { return size != 0; }
 };
 
 template <auto Buffer>

@@ -20,13 +20,37 @@ TagList::Batch::~Batch() {
     list_.TellChecks(rows->first, rows->second);
 }
 
-std::size_t TagList::Append(RowTexts texts) {
+std::uint64_t RowDigest(const RowTexts& texts) {
+  // FNV-1a over each text's length and units, so that no two different rows
+  // hash the same input.
+  std::uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&hash](std::uint64_t value) {
+    hash ^= value;
+    hash *= 1099511628211ull;
+  };
+  for (const std::u16string& text : texts) {
+    mix(text.size());
+    for (char16_t unit : text) mix(unit);
+  }
+  return hash;
+}
+
+std::size_t TagList::Append(RowTexts texts, std::optional<RowOrigin> origin) {
   const std::size_t at = rows_.size();
   if (observer_) observer_->RowsAppending(at, 1);
   AddPath(texts[kColFullPath]);
-  rows_.push_back(TagRow{std::move(texts), false});
+  rows_.push_back(TagRow{std::move(texts), false, std::move(origin)});
   if (observer_) observer_->RowsAppended();
   return at;
+}
+
+std::size_t TagList::AppendRead(RowTexts texts, std::optional<FileStamp> stamp) {
+  const std::uint64_t digest = RowDigest(texts);
+  return Append(std::move(texts), RowOrigin{digest, stamp});
+}
+
+void TagList::SetOrigin(std::size_t row, std::optional<RowOrigin> origin) {
+  rows_.at(row).origin = std::move(origin);
 }
 
 void TagList::Reserve(std::size_t rows) {

@@ -15,13 +15,30 @@
 #include <utility>
 #include <vector>
 
+#include "io/byte_source.h"
 #include "tags/columns.h"
 
 namespace quenda {
 
+// A digest of a row's 34 texts: equal texts, equal digests; a different row
+// has the same digest by chance once in 2^64.
+std::uint64_t RowDigest(const RowTexts& texts);
+
+// What a row read from its file remembers of it: the digest of the texts
+// the file gave, so that a write leaves a row nobody changed alone, and the
+// file's stamp, so that a write refuses a file changed since.
+struct RowOrigin {
+  std::uint64_t digest = 0;
+  std::optional<FileStamp> stamp;
+};
+
 struct TagRow {
   RowTexts texts;
   bool checked = false;
+  std::optional<RowOrigin> origin;  // none for a row not read from a file
+
+  // Whether the row still shows what its file gave it.
+  bool Unchanged() const { return origin && origin->digest == RowDigest(texts); }
 };
 
 // Told of every change of a TagList, so that a view can follow it. Changes
@@ -67,7 +84,9 @@ class TagList {
   void SetObserver(TagListObserver* observer) { observer_ = observer; }
 
   // Adds an unchecked row at the end and returns its index.
-  std::size_t Append(RowTexts texts);
+  std::size_t Append(RowTexts texts, std::optional<RowOrigin> origin = std::nullopt);
+  // Adds the row of a file just read, remembering its texts and stamp.
+  std::size_t AppendRead(RowTexts texts, std::optional<FileStamp> stamp);
   // Makes room for rows more rows at once. A list that grows by doubling
   // moves all its rows now and then, a stall that a long load feels.
   void Reserve(std::size_t rows);
@@ -76,6 +95,8 @@ class TagList {
   // changed, once.
   void SetTexts(std::size_t row, const RowTexts& texts);
   void SetChecked(std::size_t row, bool checked);
+  // What the row's file holds now (after a write); not a change of the row.
+  void SetOrigin(std::size_t row, std::optional<RowOrigin> origin);
   enum class CheckChange { Check, Uncheck, Invert };
   // Ticks, unticks or flips every row, as one batch.
   void CheckAll(CheckChange change);

@@ -144,32 +144,68 @@ bool WriteRow(const RowTexts& row, const CodePage& cp, FileOps& ops) {
   return rec.WriteTag(rec.filePath, ops);
 }
 
-std::vector<bool> WriteRows(std::span<const RowTexts* const> rows, const CodePage& cp,
-                            FileOps& ops) {
+std::vector<WriteResult> WriteRows(std::span<const RowToWrite> rows, const CodePage& cp,
+                                   FileOps& ops) {
   // Enough files per group to share the waits for the disk; few enough to
   // keep the new files' bytes and open temporary files within bounds.
   constexpr std::size_t kGroupSize = 64;
-  std::vector<bool> written(rows.size(), false);
+  std::vector<WriteResult> results(rows.size());
   std::vector<Replacement> group;
   std::vector<std::size_t> groupRows;
+  // Files this call wrote already: a later row of the same file finds it
+  // changed by that write, not by anyone else.
+  std::vector<std::filesystem::path> writtenHere;
   const auto flush = [&] {
     ReplaceFiles(group, ops);
-    for (std::size_t k = 0; k < group.size(); ++k) written[groupRows[k]] = group[k].replaced;
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      WriteResult& result = results[groupRows[k]];
+      result.written = group[k].replaced;
+      if (!result.written) {
+        result.failure = WriteFailure::CannotWrite;
+        continue;
+      }
+      result.stamp = ops.StampOf(group[k].target);
+      writtenHere.push_back(group[k].target);
+    }
     group.clear();
     groupRows.clear();
   };
+  const auto prepare = [&](const RowToWrite& row, const cID666& rec, Replacement& next) {
+    std::optional<FileStamp> stamp;
+    WriteFailure failure = rec.PrepareWrite(rec.filePath, ops, next.target, next.bytes, &stamp);
+    const std::optional<FileStamp>& loaded = row.origin ? row.origin->stamp : std::nullopt;
+    if (failure == WriteFailure::None && loaded && stamp != loaded &&
+        std::find(writtenHere.begin(), writtenHere.end(), next.target) == writtenHere.end())
+      failure = WriteFailure::ChangedSinceLoad;
+    return failure;
+  };
   for (std::size_t r = 0; r < rows.size(); ++r) {
+    const RowToWrite& row = rows[r];
+    if (row.origin && row.origin->digest == RowDigest(*row.texts)) {
+      // Nothing to write, provided the file is still what the row shows.
+      const std::optional<FileStamp>& loaded = row.origin->stamp;
+      const std::optional<FileStamp> now =
+          loaded ? ops.StampOf(TextToPath((*row.texts)[kColFullPath])) : std::nullopt;
+      if (loaded && !now) {
+        results[r].failure = WriteFailure::CannotOpen;
+      } else if (loaded && now != loaded) {
+        results[r].failure = WriteFailure::ChangedSinceLoad;
+      } else {
+        results[r] = {true, true, WriteFailure::None, loaded};
+      }
+      continue;
+    }
     cID666 rec;
-    RowToRecord(*rows[r], cp, rec);
+    RowToRecord(*row.texts, cp, rec);
     Replacement next;
-    if (!rec.PrepareWrite(rec.filePath, ops, next.target, next.bytes)) continue;
+    if ((results[r].failure = prepare(row, rec, next)) != WriteFailure::None) continue;
     const bool again = std::any_of(group.begin(), group.end(),
                                    [&](const Replacement& g) { return g.target == next.target; });
     if (again) {
       // A file met again is read once the group before it is written, as
       // it would be when written one after another.
       flush();
-      if (!rec.PrepareWrite(rec.filePath, ops, next.target, next.bytes)) continue;
+      if ((results[r].failure = prepare(row, rec, next)) != WriteFailure::None) continue;
     } else if (group.size() == kGroupSize) {
       flush();
     }
@@ -177,7 +213,25 @@ std::vector<bool> WriteRows(std::span<const RowTexts* const> rows, const CodePag
     groupRows.push_back(r);
   }
   flush();
-  return written;
+  return results;
+}
+
+std::u16string_view WriteFailureText(WriteFailure failure) {
+  switch (failure) {
+    case WriteFailure::None:
+      break;
+    case WriteFailure::CannotOpen:
+      return u"ファイルが見つからないか、開けません";
+    case WriteFailure::ReadOnly:
+      return u"書き込みが許可されていません (読み取り専用)";
+    case WriteFailure::NotSpc:
+      return u"SPCファイルではありません";
+    case WriteFailure::ChangedSinceLoad:
+      return u"読み込んだ後にほかのプログラムが変更しています";
+    case WriteFailure::CannotWrite:
+      return u"書き込めませんでした (ディスクの空き不足など)";
+  }
+  return {};
 }
 
 std::vector<std::size_t> RowsToWrite(const TagList& list, bool checkedOnly) {
@@ -188,18 +242,24 @@ std::vector<std::size_t> RowsToWrite(const TagList& list, bool checkedOnly) {
   return rows;
 }
 
-std::vector<bool> WriteListRows(TagList& list, std::span<const std::size_t> rows,
-                                const CodePage& cp, FileOps& ops) {
-  std::vector<const RowTexts*> texts;
-  texts.reserve(rows.size());
-  for (std::size_t r : rows) texts.push_back(&list.row(r).texts);
-  // The rows are not touched until the whole batch is written.
-  const std::vector<bool> written = WriteRows(texts, cp, ops);
-  TagList::Batch batch(list);
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    if (written[k]) list.SetChecked(rows[k], false);
+std::vector<WriteResult> WriteListRows(TagList& list, std::span<const std::size_t> rows,
+                                       const CodePage& cp, FileOps& ops) {
+  std::vector<RowToWrite> batch;
+  batch.reserve(rows.size());
+  for (std::size_t r : rows) {
+    const TagRow& row = list.row(r);
+    batch.push_back({&row.texts, row.origin ? &*row.origin : nullptr});
   }
-  return written;
+  // The rows are not touched until the whole batch is written.
+  const std::vector<WriteResult> results = WriteRows(batch, cp, ops);
+  TagList::Batch changes(list);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (!results[k].written) continue;
+    list.SetChecked(rows[k], false);
+    if (!results[k].unchanged)
+      list.SetOrigin(rows[k], RowOrigin{RowDigest(list.row(rows[k]).texts), results[k].stamp});
+  }
+  return results;
 }
 
 }  // namespace quenda

@@ -2,6 +2,8 @@
 
 #include "io/byte_source.h"
 #include "io/file_ops.h"
+#include "io/safe_replace.h"
+#include "text/codepage.h"
 #include "text/format.h"
 #include "text/parse.h"
 #include "text/utf.h"
@@ -89,11 +91,24 @@ std::u16string EncodeValue(std::u16string_view value) {
 
 }  // namespace
 
-IniFile IniFile::FromBytes(std::span<const std::uint8_t> bytes) {
+std::optional<IniFile> IniFile::FromBytes(std::span<const std::uint8_t> bytes, const CodePage& cp) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   IniFile ini;
-  ini.lines_ =
-      Utf16LeLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                   /*stopAtZero=*/false);
+  if (text.starts_with(kUtf16LeMark)) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    ini.lines_ = Utf16LeLines(text, /*stopAtZero=*/false);
+    return ini;
+  }
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  std::u16string decoded;
+  if (const std::string_view body = text.substr(text.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0);
+      IsUtf8(body)) {
+    decoded = Utf8ToUtf16(body);
+  } else {
+    decoded = cp.Decode(text);
+    if (decoded.find(u'\uFFFD') != std::u16string::npos) return std::nullopt;
+  }
+  ForEachLine(decoded, [&ini](std::u16string_view line) { ini.lines_.emplace_back(line); });
   return ini;
 }
 
@@ -106,7 +121,7 @@ std::vector<std::uint8_t> IniFile::ToBytes() const {
   return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-IniFile::LoadResult IniFile::Load(const fs::path& path) {
+IniFile::LoadResult IniFile::Load(const fs::path& path, const CodePage& cp) {
   lines_.clear();
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
@@ -126,7 +141,9 @@ IniFile::LoadResult IniFile::Load(const fs::path& path) {
     if (got < kChunk) break;
   }
   if (bytes.size() > kMaxFileBytes) return LoadResult::Unreadable;
-  *this = FromBytes(bytes);
+  std::optional<IniFile> read = FromBytes(bytes, cp);
+  if (!read) return LoadResult::Undecodable;
+  *this = std::move(*read);
   return LoadResult::Read;
 }
 
@@ -135,25 +152,9 @@ bool IniFile::Save(const fs::path& path) const {
 }
 
 bool IniFile::Save(const fs::path& path, FileOps& ops) const {
-  fs::path target = path;
-  std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(path, ec))) {
-    fs::path resolved;
-    if (ops.ResolveLinks(path, resolved)) target = resolved;
-  }
-
-  std::unique_ptr<TempFile> temp = ops.CreateTempBeside(target);
-  if (!temp) return false;
-  const fs::path tempPath = temp->path();
   const std::vector<std::uint8_t> bytes = ToBytes();
-  bool ok = temp->Write(bytes) && temp->FlushAndClose();
-  temp.reset();  // closed before it is renamed or removed (Windows needs that)
-  // A new file keeps the temporary file's private permissions; an existing
-  // one passes its own on, and when it cannot the private ones will do.
-  if (ok && fs::exists(target, ec)) ops.CopyPermissions(target, tempPath);
-  ok = ok && ops.Rename(tempPath, target);
-  if (!ok) ops.Remove(tempPath);
-  return ok;
+  return SaveFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                  ops);
 }
 
 std::optional<IniFile::Span> IniFile::FindSection(std::u16string_view section) const {

@@ -1,6 +1,7 @@
 // An ini file kept as its lines, so that changing some keys leaves every other
-// section, key, comment and blank line as it was. Stored as UTF-16
-// little-endian text with a byte-order mark and CR LF line ends.
+// section, key, comment and blank line as it was. Read in whatever encoding
+// its bytes tell; stored as UTF-16 little-endian text with a byte-order mark
+// and CR LF line ends.
 #pragma once
 
 #include <cstdint>
@@ -13,30 +14,40 @@
 
 namespace quenda {
 
+class CodePage;
 class FileOps;
 
 class IniFile {
  public:
   enum class LoadResult {
-    Read,        // the file was read (whatever it held)
-    Missing,     // there is no file: the ini is empty
-    Unreadable,  // something is there but cannot be read: the ini is empty
+    Read,         // the file was read
+    Missing,      // there is no file: the ini is empty
+    Unreadable,   // something is there but cannot be read: the ini is empty
+    Undecodable,  // a file is there whose bytes are no text FromBytes reads
   };
 
   IniFile() = default;
 
-  // Decodes UTF-16LE text; the byte-order mark is optional and an odd last
-  // byte is dropped. Any bytes give some lines: text that is no ini syntax is
-  // kept and never read as a key.
-  static IniFile FromBytes(std::span<const std::uint8_t> bytes);
+  // Decodes the text by its byte-order mark: FF FE is UTF-16LE; otherwise
+  // UTF-8 (its mark EF BB BF skipped) when the bytes are well-formed UTF-8,
+  // else the code page cp, when it reads them without a replacement
+  // character. The lines are split at CR LF, CR and LF (a line break at the
+  // very end starts no further line); text that is no ini syntax is kept
+  // and never read as a key. nullopt for bytes that are none of these, for
+  // UTF-16LE with half a unit at its end and for 8-bit text holding a zero
+  // byte (UTF-16 without its mark, most likely): saving such a file as read
+  // would garble it.
+  static std::optional<IniFile> FromBytes(std::span<const std::uint8_t> bytes, const CodePage& cp);
   // The byte-order mark, then every line followed by CR LF.
   std::vector<std::uint8_t> ToBytes() const;
 
-  // Replaces the contents by the file at path.
-  LoadResult Load(const std::filesystem::path& path);
-  // Writes the whole file to a temporary file beside path and renames it over
-  // path, so a failure never leaves a half-written file. A symbolic link at
-  // path is followed and its target replaced. False on any failure.
+  // Replaces the contents by the file at path, decoded as FromBytes does;
+  // empty unless Read.
+  LoadResult Load(const std::filesystem::path& path, const CodePage& cp);
+  // Writes ToBytes as the whole file through SaveFile: a temporary file
+  // renamed over path, so a failure never leaves a half-written file, and a
+  // symbolic link at path written through to its target. False on any
+  // failure.
   bool Save(const std::filesystem::path& path) const;
   bool Save(const std::filesystem::path& path, FileOps& ops) const;
 

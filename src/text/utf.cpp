@@ -17,6 +17,15 @@ std::u16string_view CutWhole(std::u16string_view text, std::size_t count) {
   return text.substr(0, count);
 }
 
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = Utf8SequenceLength(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
@@ -97,30 +106,9 @@ std::string Utf16LeBytes(std::u16string_view text) {
 }
 
 std::vector<std::u16string> Utf16LeLines(std::string_view bytes, bool stopAtZero) {
-  std::size_t at = bytes.starts_with(kUtf16LeMark) ? kUtf16LeMark.size() : 0;
   std::vector<std::u16string> lines;
-  std::u16string line;
-  bool open = false;  // whether a line has begun since the last break
-  bool afterCr = false;
-  for (; at + 1 < bytes.size(); at += 2) {
-    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
-                                            (static_cast<unsigned char>(bytes[at + 1]) << 8));
-    if (unit == 0 && stopAtZero) break;
-    if (unit == u'\n' && afterCr) {
-      afterCr = false;  // the LF of a CR LF
-      continue;
-    }
-    afterCr = unit == u'\r';
-    if (unit == u'\r' || unit == u'\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-      open = false;
-    } else {
-      line += unit;
-      open = true;
-    }
-  }
-  if (open) lines.push_back(std::move(line));
+  ForEachUtf16LeLine(bytes, stopAtZero,
+                     [&lines](std::u16string_view line) { lines.emplace_back(line); });
   return lines;
 }
 

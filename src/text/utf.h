@@ -112,6 +112,9 @@ inline void AppendUtf16(std::u16string& out, char32_t c) {
   }
 }
 
+// Whether every byte of text is part of a well-formed UTF-8 sequence.
+bool IsUtf8(std::string_view text);
+
 // Invalid UTF-8 becomes U+FFFD, one per bad byte.
 std::u16string Utf8ToUtf16(std::string_view text);
 // Unpaired surrogates become U+FFFD.
@@ -124,16 +127,60 @@ bool IsAscii(std::u16string_view text);
 std::u16string WidenAscii(std::string_view bytes);
 std::string NarrowAscii(std::u16string_view text);
 
-// The byte-order mark of UTF-16LE text.
+// The byte-order marks of UTF-16LE and UTF-8 text.
 inline constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // Appends text as UTF-16LE bytes, two per unit.
 void AppendUtf16Le(std::string& out, std::u16string_view text);
 // text as UTF-16LE bytes.
 std::string Utf16LeBytes(std::u16string_view text);
-// The lines of UTF-16LE text: a leading mark skipped, an odd last byte
-// ignored; split at CR LF, CR and LF, empty lines kept (a line break at the
-// very end starts no further line). With stopAtZero the text ends at its
-// first zero unit.
+// Hands each line of text to take, in order: split at CR LF, CR and LF,
+// empty lines kept, a line break at the very end starting no further line.
+// The views point into text.
+template <typename Take>
+void ForEachLine(std::u16string_view text, Take&& take) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r' && text[i] != u'\n') continue;
+    take(text.substr(start, i - start));
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) take(text.substr(start));
+}
+
+// The same for UTF-16LE text: a leading mark skipped, an odd last byte
+// ignored; with stopAtZero the text ends at its first zero unit. Each line
+// is decoded only when its turn comes, so a long text never lies in memory
+// twice; the view lasts until take returns.
+template <typename Take>
+void ForEachUtf16LeLine(std::string_view bytes, bool stopAtZero, Take&& take) {
+  std::size_t at = bytes.starts_with(kUtf16LeMark) ? kUtf16LeMark.size() : 0;
+  std::u16string line;
+  bool open = false;  // whether a line has begun since the last break
+  bool afterCr = false;
+  for (; at + 1 < bytes.size(); at += 2) {
+    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
+                                            (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    if (unit == 0 && stopAtZero) break;
+    if (unit == u'\n' && afterCr) {
+      afterCr = false;  // the LF of a CR LF
+      continue;
+    }
+    afterCr = unit == u'\r';
+    if (unit == u'\r' || unit == u'\n') {
+      take(std::u16string_view(line));
+      line.clear();
+      open = false;
+    } else {
+      line += unit;
+      open = true;
+    }
+  }
+  if (open) take(std::u16string_view(line));
+}
+
+// ForEachUtf16LeLine's lines in a vector.
 std::vector<std::u16string> Utf16LeLines(std::string_view bytes, bool stopAtZero);
 
 }  // namespace quenda

@@ -65,8 +65,9 @@ class ChoosyOps : public FileOps {
   bool IsWritable(const fs::path& p) override {
     return FailFor(p) != Fail::Writable && real_.IsWritable(p);
   }
-  bool ReadPrefix(const fs::path& p, std::size_t n, std::vector<std::uint8_t>& out) override {
-    return FailFor(p) != Fail::Read && real_.ReadPrefix(p, n, out);
+  bool ReadPrefix(const fs::path& p, std::size_t n, std::vector<std::uint8_t>& out,
+                  std::optional<FileStamp>* stamp) override {
+    return FailFor(p) != Fail::Read && real_.ReadPrefix(p, n, out, stamp);
   }
   std::unique_ptr<TempFile> CreateTempBeside(const fs::path& target) override {
     if (FailFor(target) == Fail::CreateTemp) return nullptr;
@@ -113,6 +114,19 @@ RowTexts RowFor(const fs::path& path, const std::string& title) {
   row[kColXid6Valid] = kPresenceMarker;
   row[kColXid6OstDisc] = u"2";
   return row;
+}
+
+// Rows without a file they were read from: each is written.
+std::vector<RowToWrite> Batch(const std::vector<RowTexts>& rows) {
+  std::vector<RowToWrite> batch;
+  for (const RowTexts& row : rows) batch.push_back({&row});
+  return batch;
+}
+
+std::vector<bool> Written(const std::vector<WriteResult>& results) {
+  std::vector<bool> written;
+  for (const WriteResult& r : results) written.push_back(r.written);
+  return written;
 }
 
 class BatchWriteTest : public ::testing::Test {
@@ -174,9 +188,7 @@ TEST_F(BatchWriteTest, EachRowGetsTheResultAndBytesOfAWriteOnItsOwn) {
     ChoosyOps ops(fails, batchSteps, log);
     std::vector<bool> expected;
     for (const RowTexts& row : s.rowByRow) expected.push_back(WriteRow(row, *cp_, ops));
-    std::vector<const RowTexts*> batch;
-    for (const RowTexts& row : s.batch) batch.push_back(&row);
-    EXPECT_EQ(WriteRows(batch, *cp_, ops), expected);
+    EXPECT_EQ(Written(WriteRows(Batch(s.batch), *cp_, ops)), expected);
 
     for (const auto& [name, content] : files) {
       SCOPED_TRACE(name);
@@ -193,9 +205,7 @@ TEST_F(BatchWriteTest, AFileNamedTwiceEndsAsTheLastRowWroteIt) {
                        {{"same.spc", "first"}, {"other.spc", "middle"}, {"same.spc", "last"}});
   Log log;
   ChoosyOps ops({}, true, log);
-  std::vector<const RowTexts*> batch;
-  for (const RowTexts& row : s.batch) batch.push_back(&row);
-  EXPECT_EQ(WriteRows(batch, *cp_, ops), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(Written(WriteRows(Batch(s.batch), *cp_, ops)), (std::vector<bool>{true, true, true}));
   for (const RowTexts& row : s.rowByRow) ASSERT_TRUE(WriteRow(row, *cp_, ops));
   EXPECT_EQ(test::ReadAll(dir_.path() / "all" / "same.spc"),
             test::ReadAll(dir_.path() / "one" / "same.spc"));
@@ -213,15 +223,14 @@ TEST_F(BatchWriteTest, EveryFlushComesBeforeTheFirstRenameAndEachFolderIsSyncedO
   const Setup s = Make(files, rows);
   Log log;
   ChoosyOps ops({}, true, log);
-  std::vector<const RowTexts*> batch;
-  for (const RowTexts& row : s.batch) batch.push_back(&row);
-  EXPECT_EQ(WriteRows(batch, *cp_, ops), std::vector<bool>(6, true));
+  const std::vector<RowToWrite> batch = Batch(s.batch);
+  EXPECT_EQ(Written(WriteRows(batch, *cp_, ops)), std::vector<bool>(6, true));
   const std::vector<std::string> expected = {"flush",  "flush",  "flush",  "flush",  "flush",
                                              "flush",  "rename", "rename", "rename", "rename",
                                              "rename", "rename", "sync a", "sync b"};
   EXPECT_EQ(log.calls, expected);
-  for (const RowTexts* row : batch) {
-    const Bytes bytes = test::ReadAll(TextToPath((*row)[kColFullPath]));
+  for (const RowToWrite& row : batch) {
+    const Bytes bytes = test::ReadAll(TextToPath((*row.texts)[kColFullPath]));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()) + 0x2E, 3), "new");
   }
 }

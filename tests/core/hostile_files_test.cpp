@@ -245,8 +245,9 @@ class ReadOnlyOps : public FileOps {
  public:
   bool ResolveLinks(const fs::path& p, fs::path& t) override { return real_.ResolveLinks(p, t); }
   bool IsWritable(const fs::path&) override { return false; }
-  bool ReadPrefix(const fs::path& p, std::size_t n, std::vector<std::uint8_t>& out) override {
-    return real_.ReadPrefix(p, n, out);
+  bool ReadPrefix(const fs::path& p, std::size_t n, std::vector<std::uint8_t>& out,
+                  std::optional<FileStamp>* stamp) override {
+    return real_.ReadPrefix(p, n, out, stamp);
   }
   std::unique_ptr<TempFile> CreateTempBeside(const fs::path& t) override {
     return real_.CreateTempBeside(t);

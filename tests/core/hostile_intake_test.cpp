@@ -14,15 +14,20 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core_support.h"
+#include "intake/import_file.h"
+#include "intake/list_loader.h"
 #include "intake/playlist_import.h"
 #include "intake/tab_import.h"
+#include "io/byte_source.h"
 #include "spc_image.h"
 #include "text/codepage.h"
 #include "text/ini_file.h"
@@ -146,7 +151,8 @@ TEST(HostileTabText, BrokenFilesGiveDefinedTexts) {
     TempDir dir;
     const fs::path file = dir.Write("list.txt", c.bytes);
     TagList list = ThreeRows();
-    LoadTabTextFile(file, list, Cp932());
+    // Applied whatever its line count, to see how each file splits.
+    LoadTabTextFile(file, list, Cp932(), LineCountMismatch::Apply);
     ASSERT_EQ(list.size(), 3u);
     for (std::size_t r = 0; r < 3; ++r) {
       EXPECT_EQ(list.row(r).texts[kColId6SongTitle], c.titles[r]) << "row " << r;
@@ -253,6 +259,103 @@ TEST(HostilePlaylist, ListThatIsNoFileIsAClearError) {
 #endif
 }
 
+// ---- Files over the import limit ----
+
+#ifdef __linux__
+// The bytes this process has read through system calls so far.
+std::uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
+}
+#endif
+
+// Fails when more than a little was read since it was made: a refused file
+// must be refused by its size, not after reading it.
+class ReadWatch {
+ public:
+#ifdef __linux__
+  ReadWatch() : before_(BytesReadSoFar()) {}
+  ~ReadWatch() {
+    EXPECT_LT(BytesReadSoFar() - before_, std::uint64_t{1} << 20);
+  }
+
+ private:
+  std::uint64_t before_;
+#endif
+};
+
+TEST(HostileImports, ReadWholeFileTakesUpToTheLimitAndRefusesMore) {
+  TempDir dir;
+  const fs::path path = dir.Write("f.txt", std::string(100, 'x'));
+  std::string bytes;
+  EXPECT_EQ(ReadWholeFile(path, bytes, 100), WholeFile::Read);
+  EXPECT_EQ(bytes, std::string(100, 'x'));
+  EXPECT_EQ(ReadWholeFile(path, bytes, 99), WholeFile::TooLarge);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(ReadWholeFile(dir.path() / "missing.txt", bytes, 100), WholeFile::CannotOpen);
+  EXPECT_EQ(ReadWholeFile(dir.path(), bytes, 100), WholeFile::CannotOpen);
+}
+
+// A 2 GiB playlist or text file, sparse so that it costs no disk, is refused
+// unread with a message that tells the limit, and the list stays as it was:
+// given on its own, and met in a folder.
+TEST(HostileImports, AFileOverTheLimitIsRefusedUnread) {
+  TempDir dir;
+  const std::uint64_t huge = std::uint64_t{2} << 30;
+  const fs::path spl = dir.Write("set/big.spl", "");
+  const fs::path txt = dir.Write("set/big.txt", "");
+  fs::resize_file(spl, huge);
+  fs::resize_file(txt, huge);
+  dir.Write("set/a.spc", SpcImage().Text(0x2E, "A", 32).bytes);
+
+  for (const fs::path& path : {spl, txt}) {
+    SCOPED_TRACE(path.string());
+    TagList list;
+    list.Append(ThreeRows().row(0).texts);
+    ReadWatch watch;
+    try {
+      if (path == spl) {
+        RecordingTarget target;
+        LoadPlaylist(path, target);
+        EXPECT_TRUE(target.order.empty());
+      } else {
+        LoadTabTextFile(path, list, Cp932(), LineCountMismatch::Apply);
+      }
+      ADD_FAILURE() << "no error";
+    } catch (const ImportError& e) {
+      EXPECT_EQ(e.reason(), ImportError::Reason::TooLarge);
+      EXPECT_EQ(e.path(), path);
+      EXPECT_NE(std::string(e.what()).find("64 MiB"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(list.row(0).texts, ThreeRows().row(0).texts);
+  }
+
+  TagList list;
+  std::vector<std::pair<fs::path, ImportError::Reason>> failed;
+  {
+    ReadWatch watch;
+    ListLoader loader(list, Cp932(),
+                      {.importFailed = [&failed](const fs::path& path, const std::exception& e) {
+                        const auto* refused = dynamic_cast<const ImportError*>(&e);
+                        ASSERT_NE(refused, nullptr) << e.what();
+                        failed.emplace_back(path, refused->reason());
+                      }});
+    loader.Load(dir.path() / "set");
+  }
+  std::sort(failed.begin(), failed.end());
+  EXPECT_EQ(failed,
+            (std::vector<std::pair<fs::path, ImportError::Reason>>{
+                {spl, ImportError::Reason::TooLarge}, {txt, ImportError::Reason::TooLarge}}));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list.row(0).texts[kColId6SongTitle], u"A");
+}
+
 // ---- Settings file ----
 
 TEST(HostileSettings, BrokenFilesGiveTheDefaults) {
@@ -266,12 +369,12 @@ TEST(HostileSettings, BrokenFilesGiveTheDefaults) {
   } cases[] = {
       {"empty file", "", IniFile::LoadResult::Read, 100, 1000, false},
       {"the mark alone", mark, IniFile::LoadResult::Read, 100, 1000, false},
-      {"UTF-8, not UTF-16", "[Main]\r\nX=5\r\nDarkMode=1\r\n", IniFile::LoadResult::Read, 100, 1000,
-       false},
-      {"UTF-16 big-endian", Utf16Be(u"\uFEFF[Main]\r\nX=5\r\n"), IniFile::LoadResult::Read, 100,
-       1000, false},
+      {"UTF-8, written by hand", "[Main]\r\nX=5\r\nDarkMode=1\r\n", IniFile::LoadResult::Read, 5,
+       1000, true},
+      {"UTF-16 big-endian", Utf16Be(u"\uFEFF[Main]\r\nX=5\r\n"), IniFile::LoadResult::Undecodable,
+       100, 1000, false},
       {"UTF-16 without mark", Utf16LeBytes(u"[Main]\r\nX=5\r\nDarkMode=7"),
-       IniFile::LoadResult::Read, 5, 1000, true},
+       IniFile::LoadResult::Undecodable, 100, 1000, false},
       {"negative numbers are numbers", mark + Utf16LeBytes(u"[Main]\r\nX=-20\r\nW=-2147483648\r\n"),
        IniFile::LoadResult::Read, -20, -2147483647 - 1, false},
       {"numbers past 32 bits give the default",
@@ -281,7 +384,7 @@ TEST(HostileSettings, BrokenFilesGiveTheDefaults) {
       {"signs, spaces and letters", mark + Utf16LeBytes(u"[Main]\r\nX=+7\r\nW= 12 \r\nDarkMode=1x"),
        IniFile::LoadResult::Read, 7, 12, false},
       {"an odd byte count", mark + Utf16LeBytes(u"[Main]\r\nX=3") + "\x01",
-       IniFile::LoadResult::Read, 3, 1000, false},
+       IniFile::LoadResult::Undecodable, 100, 1000, false},
       {"a 17 MB file is no settings file",
        mark + Utf16LeBytes(u"[Main]\r\nX=3\r\n") + std::string(17u << 20, ' '),
        IniFile::LoadResult::Unreadable, 100, 1000, false},
@@ -291,7 +394,7 @@ TEST(HostileSettings, BrokenFilesGiveTheDefaults) {
     TempDir dir;
     const fs::path path = dir.Write("quenda.ini", c.bytes);
     IniFile ini;
-    EXPECT_EQ(ini.Load(path), c.result);
+    EXPECT_EQ(ini.Load(path, Cp932()), c.result);
     EXPECT_EQ(ini.ReadInteger(u"Main", u"X", 100), c.x);
     EXPECT_EQ(ini.ReadInteger(u"Main", u"W", 1000), c.w);
     EXPECT_EQ(ini.ReadBool(u"Main", u"DarkMode", false), c.dark);
@@ -314,14 +417,14 @@ TEST(HostileSettings, WhatIsNoFileLoadsEmpty) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     IniFile ini;
-    EXPECT_EQ(ini.Load(c.path), c.result);
+    EXPECT_EQ(ini.Load(c.path, Cp932()), c.result);
     EXPECT_TRUE(ini.lines().empty());
   }
 #ifndef _WIN32
   const fs::path fifo = dir.path() / "fifo.ini";
   WatchedFifo watched(fifo);
   IniFile ini;
-  EXPECT_EQ(ini.Load(fifo), IniFile::LoadResult::Unreadable);
+  EXPECT_EQ(ini.Load(fifo, Cp932()), IniFile::LoadResult::Unreadable);
   EXPECT_TRUE(watched.NeverOpened());
 #endif
 }

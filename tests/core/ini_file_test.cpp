@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "core_support.h"
 #include "failing_ops.h"
 #include "io/file_ops.h"
 #include "spc_image.h"
+#include "text/utf.h"
 
 namespace quenda {
 namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::Cp932;
 using Lines = std::vector<std::u16string>;
 
 // UTF-16LE bytes of text, without a byte-order mark.
@@ -34,8 +37,16 @@ Bytes WithBom(std::u16string_view text) {
   return bytes;
 }
 
+Bytes ByteString(std::string_view bytes) {
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+Bytes Utf8(std::u16string_view text) {
+  return ByteString(Utf16ToUtf8(text));
+}
+
 IniFile Parse(std::u16string_view text) {
-  return IniFile::FromBytes(WithBom(text));
+  return IniFile::FromBytes(WithBom(text), Cp932()).value();
 }
 
 // A file as people leave them: a comment before the first section, blank
@@ -54,32 +65,67 @@ constexpr std::u16string_view kHandWritten =
     u"[Last]\r\n"
     u"k=v\r\n";
 
-TEST(IniFileTest, DecodesLinesWhateverTheLineEndsAndMark) {
+TEST(IniFileTest, SplitsLinesAtEveryLineEnd) {
   const struct {
     const char* label;
-    Bytes bytes;
+    std::u16string_view text;
     Lines expected;
   } cases[] = {
-      {"empty file", {}, {}},
-      {"mark only", {0xFF, 0xFE}, {}},
-      {"CR LF", WithBom(u"[a]\r\nk=1\r\n"), {u"[a]", u"k=1"}},
-      {"no final line end", WithBom(u"[a]\r\nk=1"), {u"[a]", u"k=1"}},
-      {"no mark", Utf16Le(u"[a]\r\nk=1\r\n"), {u"[a]", u"k=1"}},
-      {"LF only", WithBom(u"[a]\nk=1\n"), {u"[a]", u"k=1"}},
-      {"CR only", WithBom(u"[a]\rk=1\r"), {u"[a]", u"k=1"}},
-      {"blank lines kept", WithBom(u"\r\n\r\n[a]\r\n\r\n"), {u"", u"", u"[a]", u""}},
-      {"LF CR is two line ends", WithBom(u"a\n\rb"), {u"a", u"", u"b"}},
-      {"odd last byte dropped",
-       [] {
-         Bytes b = WithBom(u"k=1");
-         b.push_back(0x41);
-         return b;
-       }(),
-       {u"k=1"}},
+      {"empty", u"", {}},
+      {"CR LF", u"[a]\r\nk=1\r\n", {u"[a]", u"k=1"}},
+      {"no final line end", u"[a]\r\nk=1", {u"[a]", u"k=1"}},
+      {"LF only", u"[a]\nk=1\n", {u"[a]", u"k=1"}},
+      {"CR only", u"[a]\rk=1\r", {u"[a]", u"k=1"}},
+      {"blank lines kept", u"\r\n\r\n[a]\r\n\r\n", {u"", u"", u"[a]", u""}},
+      {"LF CR is two line ends", u"a\n\rb", {u"a", u"", u"b"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(IniFile::FromBytes(c.bytes).lines(), c.expected);
+    EXPECT_EQ(IniFile::FromBytes(WithBom(c.text), Cp932())->lines(), c.expected);
+    EXPECT_EQ(IniFile::FromBytes(Utf8(c.text), Cp932())->lines(), c.expected);
+  }
+}
+
+TEST(IniFileTest, DecodesByTheMarkElseUtf8ElseTheCodePage) {
+  const Lines japanese{u"[\u8a2d\u5b9a]", u"k=\u66f2"};  // [設定] k=曲
+  const Bytes utf16OddByte = [] {
+    Bytes b = WithBom(u"k=1");
+    b.push_back(0x41);
+    return b;
+  }();
+  const struct {
+    const char* label;
+    Bytes bytes;
+    std::optional<Lines> expected;  // nullopt: no text it can read
+  } cases[] = {
+      {"empty file", {}, Lines{}},
+      {"UTF-16LE mark only", {0xFF, 0xFE}, Lines{}},
+      {"UTF-8 mark only", {0xEF, 0xBB, 0xBF}, Lines{}},
+      {"UTF-16LE with mark", WithBom(u"[\u8a2d\u5b9a]\r\nk=\u66f2\r\n"), japanese},
+      {"UTF-8 with mark",
+       [] {
+         Bytes b{0xEF, 0xBB, 0xBF};
+         const Bytes body = Utf8(u"[\u8a2d\u5b9a]\nk=\u66f2\n");
+         b.insert(b.end(), body.begin(), body.end());
+         return b;
+       }(),
+       japanese},
+      {"UTF-8 without mark", Utf8(u"[\u8a2d\u5b9a]\r\nk=\u66f2"), japanese},
+      {"a second mark is text", Utf8(u"\uFEFF\uFEFFk=1"), Lines{u"\uFEFFk=1"}},
+      {"CP932", ByteString(Cp932().Encode(u"[\u8a2d\u5b9a]\r\nk=\u66f2\r\n")), japanese},
+      {"neither UTF-8 nor CP932", ByteString("[a]\r\nk=\x81\x20\r\n"), std::nullopt},
+      {"UTF-16LE with half a unit at the end", utf16OddByte, std::nullopt},
+      {"UTF-16LE without mark", Utf16Le(u"[a]\r\nk=1\r\n"), std::nullopt},
+      {"UTF-16 big-endian", {0xFE, 0xFF, 0x00, 0x5B, 0x00, 0x61, 0x00, 0x5D}, std::nullopt},
+      {"a zero byte in 8-bit text", ByteString(std::string("k=1\0", 4)), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::optional<IniFile> ini = IniFile::FromBytes(c.bytes, Cp932());
+    ASSERT_EQ(ini.has_value(), c.expected.has_value());
+    if (ini) {
+      EXPECT_EQ(ini->lines(), *c.expected);
+    }
   }
 }
 
@@ -87,7 +133,7 @@ TEST(IniFileTest, WritesMarkAndCrLfAndReadsItsOwnBytesBack) {
   const IniFile ini = Parse(kHandWritten);
   const Bytes bytes = ini.ToBytes();
   EXPECT_EQ(bytes, WithBom(kHandWritten));
-  EXPECT_EQ(IniFile::FromBytes(bytes).lines(), ini.lines());
+  EXPECT_EQ(IniFile::FromBytes(bytes, Cp932())->lines(), ini.lines());
 }
 
 TEST(IniFileTest, FindsValuesByNameIgnoringCaseSpacesAndComments) {
@@ -237,32 +283,39 @@ TEST(IniFileTest, StringValuesComeBackAsWritten) {
     SCOPED_TRACE(c.label);
     IniFile ini = Parse(u"[S]\r\nk=old\r\n[T]\r\nk=other\r\n");
     ini.WriteString(u"S", u"k", c.written);
-    const IniFile reread = IniFile::FromBytes(ini.ToBytes());
+    const IniFile reread = IniFile::FromBytes(ini.ToBytes(), Cp932()).value();
     EXPECT_EQ(reread.Value(u"S", u"k"), c.read);
     EXPECT_EQ(reread.Value(u"T", u"k"), u"other");
     EXPECT_EQ(reread.lines().size(), 4u);
   }
 }
 
-TEST(IniFileTest, GarbageNeverStopsReadingOrWriting) {
+TEST(IniFileTest, GarbageIsReadOrRefusedAndWhatIsReadSurvivesWriting) {
   std::mt19937 rng(190511);
-  for (int round = 0; round < 200; ++round) {
+  int decoded = 0;
+  for (int round = 0; round < 400; ++round) {
     SCOPED_TRACE(round);
-    Bytes garbage(rng() % 300);
-    for (auto& b : garbage) {
+    // Half of them marked as UTF-16LE, the rest left to UTF-8 or the code page.
+    Bytes garbage = round % 2 == 0 ? Bytes{0xFF, 0xFE} : Bytes{};
+    for (std::size_t n = rng() % 300; n > 0; --n) {
       // Mostly line ends, brackets, "=" and letters, so lines look half right.
-      static constexpr std::uint8_t kAlphabet[] = {'\r', '\n', '[', ']', '=', 'M',  'a',
-                                                   'i',  'n',  'X', ' ', 0,   0xFF, 0xFE};
-      b = kAlphabet[rng() % sizeof kAlphabet];
+      static constexpr std::uint8_t kAlphabet[] = {'\r', '\n', '[', ']', '=',  'M',  'a',  'i',
+                                                   'n',  'X',  ' ', 0,   0xFF, 0xFE, 0x82, 0xA0};
+      garbage.push_back(kAlphabet[rng() % sizeof kAlphabet]);
     }
-    IniFile ini = IniFile::FromBytes(garbage);
-    ini.WriteInteger(u"Main", u"X", 42);
-    ini.WriteString(u"Main", u"Dir", u"/d");
-    const IniFile reread = IniFile::FromBytes(ini.ToBytes());
-    EXPECT_EQ(reread.ReadInteger(u"Main", u"X", 0), 42);
-    EXPECT_EQ(reread.ReadString(u"Main", u"Dir", u""), u"/d");
-    EXPECT_EQ(reread.lines(), ini.lines());
+    if (round % 4 == 0 && garbage.size() % 2 != 0) garbage.push_back('\n');  // whole units
+    std::optional<IniFile> ini = IniFile::FromBytes(garbage, Cp932());
+    if (!ini) continue;
+    ++decoded;
+    ini->WriteInteger(u"Main", u"X", 42);
+    ini->WriteString(u"Main", u"Dir", u"/d");
+    const std::optional<IniFile> reread = IniFile::FromBytes(ini->ToBytes(), Cp932());
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->ReadInteger(u"Main", u"X", 0), 42);
+    EXPECT_EQ(reread->ReadString(u"Main", u"Dir", u""), u"/d");
+    EXPECT_EQ(reread->lines(), ini->lines());
   }
+  EXPECT_GT(decoded, 50);  // the rounds did reach the writing
 }
 
 using test::FailingOps;
@@ -272,7 +325,7 @@ TEST(IniFileFilesTest, SavesAndLoadsThroughTheFileSystem) {
   test::TempDir dir;
   const fs::path path = dir.path() / "quenda.ini";
   IniFile ini;
-  EXPECT_EQ(ini.Load(path), IniFile::LoadResult::Missing);
+  EXPECT_EQ(ini.Load(path, Cp932()), IniFile::LoadResult::Missing);
   EXPECT_TRUE(ini.lines().empty());
 
   ini.WriteInteger(u"Main", u"X", 12);
@@ -281,7 +334,7 @@ TEST(IniFileFilesTest, SavesAndLoadsThroughTheFileSystem) {
   EXPECT_EQ(test::ListFolder(dir.path()), std::vector<std::string>{"quenda.ini"});
 
   IniFile loaded;
-  EXPECT_EQ(loaded.Load(path), IniFile::LoadResult::Read);
+  EXPECT_EQ(loaded.Load(path, Cp932()), IniFile::LoadResult::Read);
   EXPECT_EQ(loaded.ReadInteger(u"Main", u"X", 0), 12);
 
   // Replacing an existing file.
@@ -294,13 +347,18 @@ TEST(IniFileFilesTest, WhatIsNoReadableFileLoadsEmpty) {
   test::TempDir dir;
   fs::create_directory(dir.path() / "folder.ini");
   IniFile ini = Parse(u"[Stale]\r\n");
-  EXPECT_EQ(ini.Load(dir.path() / "folder.ini"), IniFile::LoadResult::Unreadable);
+  EXPECT_EQ(ini.Load(dir.path() / "folder.ini", Cp932()), IniFile::LoadResult::Unreadable);
   EXPECT_TRUE(ini.lines().empty());
-  EXPECT_EQ(ini.Load(dir.path() / "no" / "such.ini"), IniFile::LoadResult::Missing);
+  EXPECT_EQ(ini.Load(dir.path() / "no" / "such.ini", Cp932()), IniFile::LoadResult::Missing);
 
   const fs::path huge = dir.path() / "huge.ini";
   fs::resize_file(dir.Write("huge.ini", "x"), 17u << 20);
-  EXPECT_EQ(ini.Load(huge), IniFile::LoadResult::Unreadable);
+  EXPECT_EQ(ini.Load(huge, Cp932()), IniFile::LoadResult::Unreadable);
+
+  ini = Parse(u"[Stale]\r\n");
+  EXPECT_EQ(ini.Load(dir.Write("bad.ini", "[Main]\r\nX=\x81\x20\r\n"), Cp932()),
+            IniFile::LoadResult::Undecodable);
+  EXPECT_TRUE(ini.lines().empty());
 }
 
 TEST(IniFileFilesTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
@@ -318,7 +376,7 @@ TEST(IniFileFilesTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     const Bytes original = WithBom(u"[Main]\r\nX=1\r\n");
     const fs::path path = dir.Write("quenda.ini", original);
     IniFile ini;
-    ASSERT_EQ(ini.Load(path), IniFile::LoadResult::Read);
+    ASSERT_EQ(ini.Load(path, Cp932()), IniFile::LoadResult::Read);
     ini.WriteInteger(u"Main", u"X", 2);
     FailingOps ops(c.step);
     EXPECT_FALSE(ini.Save(path, ops));
@@ -338,7 +396,7 @@ TEST(IniFileFilesTest, SavingThroughALinkReplacesItsTarget) {
   fs::create_symlink(target, link);
 
   IniFile ini;
-  ASSERT_EQ(ini.Load(link), IniFile::LoadResult::Read);
+  ASSERT_EQ(ini.Load(link, Cp932()), IniFile::LoadResult::Read);
   ini.WriteInteger(u"Main", u"X", 2);
   ASSERT_TRUE(ini.Save(link));
   EXPECT_TRUE(fs::is_symlink(link));

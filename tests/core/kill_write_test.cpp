@@ -8,6 +8,7 @@
 
 #ifndef _WIN32
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,9 +55,10 @@ class StoppingOps : public FileOps {
     Point();
     return real_.IsWritable(p);
   }
-  bool ReadPrefix(const fs::path& p, std::size_t n, std::vector<std::uint8_t>& out) override {
+  bool ReadPrefix(const fs::path& p, std::size_t n, std::vector<std::uint8_t>& out,
+                  std::optional<FileStamp>* stamp) override {
     Point();
-    return real_.ReadPrefix(p, n, out);
+    return real_.ReadPrefix(p, n, out, stamp);
   }
   std::unique_ptr<TempFile> CreateTempBeside(const fs::path& target) override;
   bool CopyPermissions(const fs::path& from, const fs::path& to) override {
@@ -72,6 +74,26 @@ class StoppingOps : public FileOps {
   bool Remove(const fs::path& p) override {
     Point();
     return real_.Remove(p);
+  }
+  bool ReplacementKeepsIdentity(const fs::path& target) override {
+    Point();
+    return real_.ReplacementKeepsIdentity(target);
+  }
+  std::unique_ptr<TempFile> CreateJournal(const fs::path& target) override;
+  // A kill in the middle of the overwrite leaves the file torn: its first
+  // half new, cut there.
+  bool OverwriteInPlace(const fs::path& target, std::span<const std::uint8_t> bytes,
+                        const FileStamp& identity) override {
+    Point();
+    const bool half = real_.OverwriteInPlace(target, bytes.first(bytes.size() / 2), identity);
+    Point();
+    const bool ok = half && real_.OverwriteInPlace(target, bytes, identity);
+    Point();
+    return ok;
+  }
+  bool SyncFolder(const fs::path& folder) override {
+    Point();
+    return real_.SyncFolder(folder);
   }
 
  private:
@@ -114,6 +136,14 @@ std::unique_ptr<TempFile> StoppingOps::CreateTempBeside(const fs::path& target) 
   return std::make_unique<StoppingTemp>(std::move(inner), *this);
 }
 
+std::unique_ptr<TempFile> StoppingOps::CreateJournal(const fs::path& target) {
+  Point();
+  auto inner = real_.CreateJournal(target);
+  Point();
+  if (!inner) return nullptr;
+  return std::make_unique<StoppingTemp>(std::move(inner), *this);
+}
+
 // Counts the rows a load would add.
 
 // Twelve files of different shapes, each with the record that rewrites it.
@@ -127,7 +157,7 @@ class KilledBatch : public ::testing::Test {
       image.Text(0x2E, "old title " + std::to_string(i), 32);
       if (i % 3 == 0) image.Xid6(test::Xid6Text(1, std::string(40 + i, 'x')));
       if (i % 4 == 1) image.Resize(60000);              // short files are padded by the rewrite
-      if (i % 4 == 2) image.Append(Bytes(5000, 0xEE));  // a tail the rewrite drops
+      if (i % 4 == 2) image.Append(Bytes(5000, 0xEE));  // a tail the rewrite keeps
       cID666 rec;
       rec.id666_exists = true;
       rec.id666_tagformat = i % 2;
@@ -146,6 +176,18 @@ class KilledBatch : public ::testing::Test {
 
   void ResetFiles() const {
     for (int i = 0; i < kFiles; ++i) dir_.Write(names_[i], old_[i]);
+  }
+
+  // The files with a second name each, in another folder: a new file could
+  // not stand in for them, so each is written in place through a journal.
+  void ResetLinkedFiles() const {
+    for (int i = 0; i < kFiles; ++i) {
+      fs::remove(PathOf(i));
+      dir_.Write(names_[i], old_[i]);
+      const fs::path link = links_.path() / names_[i];
+      fs::remove(link);
+      fs::create_hard_link(PathOf(i), link);
+    }
   }
 
   // Runs the batch in a child, with the file operations given by makeOps.
@@ -200,6 +242,7 @@ class KilledBatch : public ::testing::Test {
   }
 
   TempDir dir_;
+  TempDir links_;
   std::vector<std::string> names_;
   std::vector<Bytes> old_;
   std::vector<Bytes> new_;
@@ -233,11 +276,48 @@ TEST_F(KilledBatch, KillAtEveryStepLeavesEachFileOldOrNew) {
     CheckLeftoversGo(temps);
     if (HasFailure()) break;
   }
-  // Per file: resolve, check, read, two around the temporary file's making,
-  // eight pieces, two around the flush, permissions, two around the rename.
-  EXPECT_EQ(points, kFiles * 18);
+  // Per file: resolve, check, read, the identity check, two around the
+  // temporary file's making, eight pieces, two around the flush,
+  // permissions, two around the rename, the folder's flush.
+  EXPECT_EQ(points, kFiles * 20);
   EXPECT_GT(leftovers, 0);
   RecordProperty("kill_points", points);
+}
+
+TEST_F(KilledBatch, KillInPlaceAtEveryStepRecoversEachFileOldOrNew) {
+  int points = 0;
+  int recovered = 0;
+  for (int stopAt = 0;; ++stopAt) {
+    SCOPED_TRACE("kill point " + std::to_string(stopAt));
+    ResetLinkedFiles();
+    const pid_t child = StartBatch([stopAt] { return std::make_unique<StoppingOps>(stopAt); });
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      for (int i = 0; i < kFiles; ++i) {
+        EXPECT_EQ(test::ReadAll(PathOf(i)), new_[i]) << names_[i];
+        EXPECT_EQ(test::ReadAll(links_.path() / names_[i]), new_[i]) << names_[i];
+      }
+      EXPECT_EQ(test::ListFolder(dir_.path()).size(), static_cast<std::size_t>(kFiles));
+      break;
+    }
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ++points;
+    // A torn file is only ever one a journal can finish: recovered, every
+    // file is old or new under both its names, and no journal is left.
+    recovered += static_cast<int>(RecoverJournals(dir_.path(), SystemFileOps()).size());
+    const std::vector<std::string> left = CheckAfterKill(child);
+    for (const std::string& name : left) EXPECT_EQ(fs::path(name).extension(), ".tmp") << name;
+    for (int i = 0; i < kFiles; ++i)
+      EXPECT_EQ(test::ReadAll(links_.path() / names_[i]), test::ReadAll(PathOf(i))) << names_[i];
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(points, 6 * kFiles);
+  EXPECT_GT(recovered, 0) << "no kill fell between a journal and its removal";
 }
 
 TEST_F(KilledBatch, KillAfterDelaysSpreadOverTheBatch) {
@@ -280,9 +360,12 @@ TEST(RewriteTempName, TellsTemporaryFilesFromOthers) {
       {".song.spc.quenda-1234-0.tmp", false},        // a number missing
       {".song.spc.quenda-12a4-0-1.tmp", false},
       {".song.spc.quenda-1234-0-1.tmp.spc", false},
-      {".song.spc.quenda-0-0-1.tmp", false},  // no process has id 0
-      {".song.spc.quenda-99999999999-0-1.tmp", false},
+      // The numbers only make the name unique: a lock, not the process id,
+      // tells whether a writer still holds the file.
+      {".song.spc.quenda-0-0-1.tmp", true},
+      {".song.spc.quenda-99999999999-0-1.tmp", true},
       {".song.spc.quenda--0-1.tmp", false},
+      {".song.spc.quenda-1-2-3.journal", true},  // a journal is no file of the user's either
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,42 +386,65 @@ TEST(RewriteTempName, MadeNamesPassTheTest) {
   }
 }
 
+// Takes the lock a writer holds on its temporary file, on a descriptor of
+// its own; -1 when it could not.
+int HoldLikeAWriter(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0) return -1;
+  return fd;
+}
+
 // A temporary file holding a whole SPC image is no row, whichever road the
-// load takes, and the next write removes only the leftovers of dead
-// processes.
-TEST(RewriteTempName, LeftoversOfDeadProcessesOnlyAreRemoved) {
+// load takes, and the next write removes only the leftovers no writer holds:
+// whichever process, in whichever process namespace or on whichever machine,
+// still writes a file holds its lock.
+TEST(RewriteTempName, LeftoversNoWriterHoldsAreRemoved) {
   TempDir dir;
   const Bytes spc = SpcImage().bytes;
   const fs::path song = dir.Write("song.spc", spc);
+  const auto tempOf = [](const std::string& name, int n) {
+    return "." + name + ".quenda-1-" + std::to_string(n) + "-42.tmp";
+  };
+  const std::string abandoned = tempOf("song.spc", 1);
+  const std::string abandonedOther = tempOf("other.spc", 2);
+  const std::string heldHere = tempOf("song.spc", 3);
+  const std::string heldElsewhere = tempOf("song.spc", 4);
+  const std::string journal = ".song.spc.quenda-1-5-42.journal";
+  for (const std::string& name : {abandoned, abandonedOther, heldHere, heldElsewhere, journal})
+    dir.Write(name, spc);
 
-  const pid_t dead = ::fork();
-  if (dead == 0) ::_exit(0);
-  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
-  const pid_t alive = ::fork();
-  if (alive == 0) {
+  const int here = HoldLikeAWriter(dir.path() / heldHere);
+  ASSERT_GE(here, 0);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t elsewhere = ::fork();
+  if (elsewhere == 0) {
+    const char held = HoldLikeAWriter(dir.path() / heldElsewhere) >= 0 ? '1' : '0';
+    (void)::write(ready[1], &held, 1);
     ::pause();
     ::_exit(0);
   }
-  const auto tempOf = [](const std::string& name, pid_t pid) {
-    return "." + name + ".quenda-" + std::to_string(pid) + "-0-42.tmp";
-  };
-  const std::string deadSame = tempOf("song.spc", dead);
-  const std::string deadOther = tempOf("other.spc", dead);
-  const std::string aliveSame = tempOf("song.spc", alive);
-  const std::string ownSame = tempOf("song.spc", ::getpid());
-  for (const std::string& name : {deadSame, deadOther, aliveSame, ownSame}) dir.Write(name, spc);
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, '1');
 
-  test::RecordingTarget load(dir.path());
-  OpenPath(dir.path(), load);
-  EXPECT_EQ(load.Added(), std::vector<std::string>{"song.spc"});
-
+  // The write sweeps leftovers, but never a journal: that is recovered.
   cID666 rec;
   rec.id666_exists = true;
   ASSERT_TRUE(rec.WriteTag(song));
   const std::vector<std::string> left = test::ListFolder(dir.path());
-  ::kill(alive, SIGKILL);
-  ::waitpid(alive, nullptr, 0);
-  std::vector<std::string> expected = {aliveSame, ownSame, "song.spc"};
+
+  // A load passes over every leftover, and discards a journal that is no
+  // whole journal.
+  test::RecordingTarget load(dir.path());
+  OpenPath(dir.path(), load);
+  EXPECT_EQ(load.Added(), std::vector<std::string>{"song.spc"});
+  EXPECT_FALSE(fs::exists(dir.path() / journal));
+  ::kill(elsewhere, SIGKILL);
+  std::vector<std::string> expected = {heldElsewhere, heldHere, journal, "song.spc"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(left, expected);
 }

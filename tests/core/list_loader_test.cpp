@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +38,11 @@ class ListLoaderTest : public ::testing::Test {
     dir_.Write("set/c.spc", SpcImage().Text(0x2E, "C", 32).bytes);
     dir_.Write("set/d.txt", "");  // changes nothing
     dir_.Write("bad/y.spc", SpcImage().bytes);
+    // Files as a collection holds them, written long ago: whatever changes
+    // them now gives them another time.
+    for (const char* name : {"set/a.spc", "set/c.spc"})
+      fs::last_write_time(dir_.path() / name,
+                          fs::last_write_time(dir_.path() / name) - std::chrono::hours(1));
   }
 
   TempDir dir_;
@@ -117,11 +124,107 @@ TEST_F(ListLoaderTest, WrittenRowsLoseTheirTicksAndFailedOnesKeepThem) {
   EXPECT_EQ(RowsToWrite(list_, false), (std::vector<std::size_t>{0, 1, 2}));
   const std::vector<std::size_t> picked = RowsToWrite(list_, true);
   ASSERT_EQ(picked, (std::vector<std::size_t>{0, 2}));
-  EXPECT_EQ(WriteListRows(list_, picked, Cp932()), (std::vector<bool>{true, false}));
+  const std::vector<WriteResult> results = WriteListRows(list_, picked, Cp932());
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_TRUE(results[0].written);
+  EXPECT_FALSE(results[0].unchanged);
+  EXPECT_FALSE(results[1].written);
+  EXPECT_EQ(results[1].failure, WriteFailure::CannotOpen);
   EXPECT_FALSE(list_.row(0).checked);
   EXPECT_TRUE(list_.row(2).checked);
   EXPECT_EQ((*BuildRow(dir_.path() / "set" / "a.spc", Cp932()))[kColId6SongTitle], u"new A");
   EXPECT_FALSE(fs::exists(dir_.path() / "set" / "gone.spc"));
+}
+
+// The state of a file as a write must leave it when it has nothing to do.
+struct FileState {
+  test::Bytes bytes;
+  fs::file_time_type modified;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const fs::path& path) {
+  return {test::ReadAll(path), fs::last_write_time(path)};
+}
+
+TEST_F(ListLoaderTest, RowsNobodyChangedAreNotWrittenButCountAsWritten) {
+  ListLoader(list_, Cp932()).Load(dir_.path() / "set");
+  const fs::path a = dir_.path() / "set" / "a.spc";
+  const fs::path c = dir_.path() / "set" / "c.spc";
+  const FileState before = StateOf(a);
+  list_.SetChecked(0, true);
+  list_.SetText(1, kColId6SongTitle, u"new C");
+
+  const std::vector<WriteResult> first = WriteListRows(list_, RowsToWrite(list_, false), Cp932());
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_TRUE(first[0].written && first[0].unchanged);
+  EXPECT_TRUE(first[1].written && !first[1].unchanged);
+  EXPECT_FALSE(list_.row(0).checked);
+  EXPECT_EQ(StateOf(a), before) << "an unchanged row touched its file";
+  EXPECT_EQ((*BuildRow(c, Cp932()))[kColId6SongTitle], u"new C");
+
+  // Once written, the row is what its file holds: written again, nothing
+  // happens to the file.
+  const FileState written = StateOf(c);
+  const std::vector<WriteResult> again = WriteListRows(list_, RowsToWrite(list_, false), Cp932());
+  EXPECT_TRUE(again[1].written && again[1].unchanged);
+  EXPECT_EQ(StateOf(c), written);
+
+  // An unchanged row whose file is gone, or changed by someone else, is not
+  // written either, and says why.
+  const test::Bytes cBytes = test::ReadAll(c);
+  fs::remove(c);
+  EXPECT_EQ(WriteListRows(list_, RowsToWrite(list_, false), Cp932())[1].failure,
+            WriteFailure::CannotOpen);
+  dir_.Write("set/c.spc", cBytes);
+  EXPECT_EQ(WriteListRows(list_, RowsToWrite(list_, false), Cp932())[1].failure,
+            WriteFailure::ChangedSinceLoad);
+  EXPECT_EQ(test::ReadAll(c), cBytes);
+
+  // A row the tab-separated import changed is a changed row.
+  // "○", then the title; an empty line for the second row, which keeps its texts.
+  dir_.Write("set/t.txt", "\x81\x9b\tTSV title\t\n\n");
+  ListLoader(list_, Cp932()).Load(dir_.path() / "set" / "t.txt");
+  EXPECT_FALSE(WriteListRows(list_, RowsToWrite(list_, false), Cp932())[0].unchanged);
+  EXPECT_EQ((*BuildRow(a, Cp932()))[kColId6SongTitle], u"TSV title");
+}
+
+TEST_F(ListLoaderTest, AFileChangedSinceLoadingIsNotOverwritten) {
+  ListLoader(list_, Cp932()).Load(dir_.path() / "set");
+  const fs::path a = dir_.path() / "set" / "a.spc";
+  const fs::path c = dir_.path() / "set" / "c.spc";
+  // Another program rewrites a.spc in place and puts c.spc's bytes in a
+  // new file under its name.
+  const test::Bytes otherA = SpcImage().Text(0x2E, "Other A", 32).bytes;
+  {
+    std::ofstream out(a, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(otherA.data()),
+              static_cast<std::streamsize>(otherA.size()));
+  }
+  const test::Bytes sameC = test::ReadAll(c);
+  fs::remove(c);
+  dir_.Write("set/c.spc", sameC);
+  for (std::size_t r = 0; r < 2; ++r) list_.SetText(r, kColId6Comment, u"mine");
+
+  const std::vector<WriteResult> results = WriteListRows(list_, RowsToWrite(list_, false), Cp932());
+  for (const WriteResult& result : results) {
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(result.failure, WriteFailure::ChangedSinceLoad);
+  }
+  EXPECT_EQ(test::ReadAll(a), otherA);
+  EXPECT_EQ(test::ReadAll(c), sameC);
+  EXPECT_FALSE(WriteFailureText(WriteFailure::ChangedSinceLoad).empty());
+}
+
+TEST_F(ListLoaderTest, TwoRowsOfOneFileAreWrittenOneAfterTheOther) {
+  ListLoader(list_, Cp932()).Load(dir_.path() / "set" / "a.spc");
+  list_.Append(list_.row(0).texts, list_.row(0).origin);
+  list_.SetText(0, kColId6Comment, u"first");
+  list_.SetText(1, kColId6Comment, u"second");
+  const std::vector<WriteResult> results = WriteListRows(list_, RowsToWrite(list_, false), Cp932());
+  EXPECT_TRUE(results[0].written);
+  EXPECT_TRUE(results[1].written) << "the file changed by this write, not by anyone else";
+  EXPECT_EQ((*BuildRow(dir_.path() / "set" / "a.spc", Cp932()))[kColId6Comment], u"second");
 }
 
 }  // namespace

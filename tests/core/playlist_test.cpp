@@ -2,8 +2,10 @@
 // that read back to the same files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core_support.h"
@@ -213,12 +215,27 @@ TEST(PlaylistBytes, MarkThenOneCrLfLinePerRow) {
   }
   list.SetChecked(1, true);
   const std::u16string sep(1, fs::path::preferred_separator);
-  EXPECT_EQ(PlaylistBytes(list, base / "lists" / "all.spl"),
-            kBom + Utf16LeBytes(u"a.spc\r\n.." + sep + u"music" + sep + u"c.spc\r\n"));
+  const std::string expected =
+      kBom + Utf16LeBytes(u"a.spc\r\n.." + sep + u"music" + sep + u"c.spc\r\n");
+  std::size_t leftOut = 99;
+  EXPECT_EQ(PlaylistBytes(list, base / "lists" / "all.spl", &leftOut), expected);
+  EXPECT_EQ(leftOut, 0u);
+
+  // A row whose line would read back as another file is left out, and
+  // counted; the rows around it keep their lines.
+  TagList withBreak;
+  for (const fs::path& file :
+       {base / "lists" / "a.spc", base / "lists" / "two\nlines.spc", base / "music" / "c.spc"}) {
+    RowTexts row;
+    row[kColFullPath] = PathToText(file);
+    withBreak.Append(row);
+  }
+  EXPECT_EQ(PlaylistBytes(withBreak, base / "lists" / "all.spl", &leftOut), expected);
+  EXPECT_EQ(leftOut, 1u);
 }
 
 TEST_F(PlaylistImportTest, WrittenListReadsBackToTheSameFiles) {
-  std::vector<fs::path> files = {
+  const std::vector<fs::path> files = {
       dir_.path() / "music" / "c.spc",
       dir_.path() / "lists" / "a.spc",
       dir_.path() / "x.spc",
@@ -226,21 +243,33 @@ TEST_F(PlaylistImportTest, WrittenListReadsBackToTheSameFiles) {
       dir_.path() / "lists" / "曲.spc",
       dir_.path() / "lists" / "with space.spc",
   };
+  std::vector<fs::path> unwritable;
 #ifndef _WIN32
-  // A name that is not UTF-8 survives the trip through UTF-16.
-  files.push_back(dir_.Write("music/\xff\xfe.spc", SpcImage().bytes));
+  // Names no playlist line carries: a line break splits the line, the
+  // import takes a backslash for a separator, and a name that is not UTF-8
+  // has no UTF-16 form.
+  for (const char* name : {"music/line\nbreak.spc", "music/car\rriage.spc", "music/back\\slash.spc",
+                           "music/\xff\xfe.spc"})
+    unwritable.push_back(dir_.Write(name, SpcImage().bytes));
 #endif
+  // The files that cannot be written among the others, so that each line
+  // left out is seen to move no other.
   TagList list;
-  for (const fs::path& file : files) {
-    RowTexts row;
-    row[kColFullPath] = PathToText(file);
-    list.Append(row);
+  for (std::size_t i = 0; i < std::max(files.size(), unwritable.size()); ++i) {
+    for (const std::vector<fs::path>* group : {&std::as_const(unwritable), &files}) {
+      if (i >= group->size()) continue;
+      RowTexts row;
+      row[kColFullPath] = PathToText((*group)[i]);
+      list.Append(row);
+    }
   }
   for (const char* where : {"lists/out/all.spl", "all.spl", "music/all.spl"}) {
     SCOPED_TRACE(where);
     const fs::path spl = dir_.path() / where;
     fs::create_directories(spl.parent_path());
-    ASSERT_TRUE(SavePlaylist(spl, list));
+    std::size_t leftOut = 99;
+    ASSERT_TRUE(SavePlaylist(spl, list, &leftOut));
+    EXPECT_EQ(leftOut, unwritable.size());
     target_.order.clear();
     target_.rows.clear();
     LoadPlaylist(spl, target_);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "failing_ops.h"
+#include "io/journal.h"
 #include "spc_image.h"
 #include "tags/id666.h"
 
@@ -63,7 +64,6 @@ TEST(SafeWrite, EveryFailingStepLeavesTheOriginal) {
       {"no temporary file", Step::CreateTemp},
       {"write fails halfway", Step::Write},
       {"flush fails", Step::Flush},
-      {"permissions cannot be set", Step::Permissions},
       {"rename refused", Step::Rename},
   };
   for (const auto& c : cases) {
@@ -75,6 +75,54 @@ TEST(SafeWrite, EveryFailingStepLeavesTheOriginal) {
     EXPECT_FALSE(TitleRecord().WriteTag(path, ops));
     EXPECT_EQ(test::ReadAll(path), original);
     EXPECT_EQ(test::ListFolder(dir.path()), std::vector<std::string>{"song.spc"});
+  }
+}
+
+// A file a new one cannot stand in for takes its content itself, through a
+// journal; a failure at any step before the overwrite leaves it as it was
+// and no journal, one of the overwrite leaves the journal to complete it.
+TEST(SafeWrite, InPlaceWritesFailSafely) {
+  const struct {
+    const char* label;
+    Step step;
+    bool written;
+    bool journalLeft;
+  } cases[] = {
+      {"all steps succeed", Step::None, true, false},
+      {"permissions of a new file cannot be set: written in place", Step::Permissions, true, false},
+      {"no journal", Step::Journal, false, false},
+      {"journal written halfway", Step::Write, false, false},
+      {"journal not flushed", Step::Flush, false, false},
+      {"overwrite fails", Step::Overwrite, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::TempDir dir;
+    const Bytes original = OriginalFile();
+    const fs::path path = dir.Write("song.spc", original);
+    // A second name forces the write in place, except where the case
+    // itself makes a new file unable to stand in.
+    const bool linked = c.step != Step::Permissions;
+    if (linked) fs::create_hard_link(path, dir.path() / "second name.spc");
+    FailingOps ops(c.step);
+    const cID666 rec = TitleRecord();
+    EXPECT_EQ(rec.WriteTag(path, ops), c.written);
+    const Bytes expected = c.written ? rec.BuildFile(original) : original;
+    EXPECT_EQ(test::ReadAll(path), expected);
+    if (linked) EXPECT_EQ(test::ReadAll(dir.path() / "second name.spc"), expected);
+    std::vector<std::string> journals;
+    for (const std::string& name : test::ListFolder(dir.path())) {
+      if (IsRewriteTempName(name)) journals.push_back(name);
+    }
+    ASSERT_EQ(journals.size(), c.journalLeft ? 1u : 0u);
+    if (c.journalLeft) {
+      // Whole, so that the next recovery completes the write.
+      const fs::path journal = dir.path() / journals[0];
+      const std::optional<Journal> left = ParseJournal(test::ReadAll(journal));
+      ASSERT_TRUE(left);
+      EXPECT_EQ(left->content, rec.BuildFile(original));
+      SystemFileOps().Remove(journal);
+    }
   }
 }
 

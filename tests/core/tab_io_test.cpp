@@ -11,6 +11,7 @@
 
 #include "export/tab_export.h"
 #include "failing_ops.h"
+#include "intake/import_file.h"
 #include "intake/tab_import.h"
 #include "io/safe_replace.h"
 #include "spc_image.h"
@@ -284,6 +285,26 @@ TEST_F(TabIoTest, ImportCutsFieldsToTheirWidth) {
       {"amplification of seven digits", kColXid6Amp, "12345678", u"1234567"},
       {"xid6 title of 256 bytes", kColXid6SongTitle, std::string(300, 'x'),
        std::u16string(256, u'x')},
+      // Fields far past any width are cut before they are unquoted: the
+      // text is what the whole field would give.
+      {"quoted, thousands of doubled quotes", kColId6SongTitle,
+       "\"" +
+           [] {
+             std::string quotes;
+             for (int i = 0; i < 5000; ++i) quotes += "\"\"";
+             return quotes;
+           }() +
+           "\"",
+       std::u16string(32, u'"')},
+      {"thousands of double-byte characters", kColXid6SongTitle,
+       [] {
+         std::string text;
+         for (int i = 0; i < 5000; ++i) text += "\x95\x5c";  // 表
+         return text;
+       }(),
+       std::u16string(128, u'表')},
+      {"quoted, ending far past the cut", kColXid6Amp, "\"1234567" + std::string(5000, '8') + "\"",
+       u"1234567"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -480,8 +501,11 @@ TEST(SaveFile, EveryFailingStepLeavesTheOldFileOrNone) {
     TempDir dir;
     const fs::path old = dir.Write("old.txt", "old contents");
     FailingOps ops(c.step);
-    EXPECT_FALSE(SaveFile(old, bytes, ops));
-    EXPECT_EQ(ReadText(old), "old contents");
+    // A new file that cannot be given the old one's permissions leaves the
+    // old file to take the content itself.
+    const bool inPlace = c.step == Step::Permissions;
+    EXPECT_EQ(SaveFile(old, bytes, ops), inPlace);
+    EXPECT_EQ(ReadText(old), inPlace ? bytes : "old contents");
     if (c.appliesToNewFile) {
       EXPECT_FALSE(SaveFile(dir.path() / "new.txt", bytes, ops));
     }
@@ -549,6 +573,117 @@ TEST(SaveFile, WritesThroughSymbolicLinks) {
   EXPECT_FALSE(SaveFile(dir.path() / "loop1", "x"));
 }
 #endif
+
+TEST(TabTextLineCount, CountsTheLinesAsTheImportSplitsThem) {
+  const struct {
+    std::u16string_view text;
+    std::size_t lines;
+  } cases[] = {
+      {u"", 0},         {u"a", 1},       {u"a\r\n", 1},  {u"a\r\nb", 2}, {u"\r\n", 1},
+      {u"\r\n\r\n", 2}, {u"a\rb\nc", 3}, {u"a\n\rb", 3}, {u"\t\t\n", 1}, {u"a\r\n\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(c.text)));
+    EXPECT_EQ(TabTextLineCount(c.text), c.lines);
+  }
+}
+
+// A file of another line count than the list's row count is refused, the
+// list untouched, unless the caller lets it through; then lines past the
+// last row are ignored and rows past the last line keep their texts.
+TEST_F(TabIoTest, AFileOfAnotherLineCountIsRefusedUnlessLetThrough) {
+  const auto rows = [](std::size_t n) {
+    TagList list;
+    for (std::size_t i = 0; i < n; ++i) list.Append(BareRow(u"/x" + std::u16string(1, u'0' + i)));
+    return list;
+  };
+  TagList broken = rows(2);
+  broken.SetText(0, kColId6SongTitle, u"two\nlines");
+  const struct {
+    const char* label;
+    std::string bytes;
+    std::size_t rows;
+    std::size_t lines;                  // 0: the file is taken as it is
+    std::vector<std::u16string> valid;  // column 1 afterwards, once let through
+  } cases[] = {
+      {"as many lines as rows", "a\t\r\nb\t\r\n", 2, 0, {u"a", u"b"}},
+      {"no line end at the end", "a\t\r\nb\t", 2, 0, {u"a", u"b"}},
+      {"blank lines count as lines", "\r\nb\t\r\n", 2, 0, {u"", u"b"}},
+      {"an empty file changes nothing", "", 2, 0, {u"", u""}},
+      {"one line more", "a\t\r\nb\t\r\nc\t\r\n", 2, 3, {u"a", u"b"}},
+      {"one line fewer", "a\t\r\n", 2, 1, {u"a", u""}},
+      // The second line begins with the end of the title, cut to column 1.
+      {"an export holding a line break", TabTextBytes(broken, *cp_), 2, 3, {u"", u"li"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const fs::path file = dir.Write("tags.txt", c.bytes);
+    TagList list = rows(c.rows);
+    if (c.lines != 0) {
+      try {
+        LoadTabTextFile(file, list, *cp_);
+        ADD_FAILURE() << "not refused";
+      } catch (const ImportError& e) {
+        EXPECT_EQ(e.reason(), ImportError::Reason::LineCountMismatch);
+        EXPECT_EQ(e.path(), file);
+        EXPECT_EQ(e.lines(), c.lines);
+        EXPECT_EQ(e.rows(), c.rows);
+      }
+      for (std::size_t r = 0; r < c.rows; ++r)
+        EXPECT_EQ(list.row(r).texts, rows(c.rows).row(r).texts);
+      LoadTabTextFile(file, list, *cp_, LineCountMismatch::Apply);
+    } else {
+      LoadTabTextFile(file, list, *cp_);
+    }
+    for (std::size_t r = 0; r < c.rows; ++r)
+      EXPECT_EQ(list.row(r).texts[kColId6Valid], c.valid[r]) << "row " << r;
+  }
+}
+
+TEST_F(TabIoTest, RowsOutOfPlaceAreTheRowsWhoseLinesDoNotReadBack) {
+  const struct {
+    const char* label;
+    int column;
+    std::u16string text;
+    bool outOfPlace;
+  } cases[] = {
+      {"plain text", kColId6SongTitle, u"plain", false},
+      {"LF", kColId6SongTitle, u"a\nb", true},
+      {"CR", kColId6Comment, u"a\rb", true},
+      {"CR LF in the last column", kColXid6Amp, u"1\r\n2", true},
+      {"TAB before the last column", kColXid6Mute, u"O\tO", true},
+      {"TAB in the last column reads back", kColXid6Amp, u"1\t2", false},
+      {"names are written as numbers", kColId6Emulator, u"line\nbreak", false},
+      {"the full path is not written", kColFullPath, u"/a\nb.spc", false},
+  };
+  TagList all;
+  std::size_t expected = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    RowTexts row = FullRow(u"/a.spc");
+    row[static_cast<std::size_t>(c.column)] = c.text;
+    TagList one;
+    one.Append(row);
+    EXPECT_EQ(RowsOutOfPlace(one), c.outOfPlace ? 1u : 0u);
+    // Said to read back: so it does, into a row of the same line count.
+    if (!c.outOfPlace) {
+      TagList read;
+      read.Append(BareRow(u"/a.spc"));
+      LoadTabText(TabTextBytes(one, *cp_), read, *cp_);
+      EXPECT_EQ(read.row(0).texts[static_cast<std::size_t>(kColXid6Amp)], row[kColXid6Amp]);
+      EXPECT_EQ(read.row(0).texts[static_cast<std::size_t>(kColXid6Mute)], row[kColXid6Mute]);
+    }
+    all.Append(row);
+    expected += c.outOfPlace ? 1 : 0;
+  }
+  // A row with several such texts counts once.
+  RowTexts twice = FullRow(u"/b.spc");
+  twice[kColId6SongTitle] = u"a\nb";
+  twice[kColId6Artist] = u"c\td";
+  all.Append(twice);
+  EXPECT_EQ(RowsOutOfPlace(all), expected + 1);
+}
 
 TEST_F(TabIoTest, SaveTabTextWritesTheExportOrLeavesTheOldFile) {
   TempDir dir;

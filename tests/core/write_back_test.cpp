@@ -504,8 +504,8 @@ class RefusingFileOps : public FileOps {
     asked.push_back(path);
     return false;
   }
-  bool ReadPrefix(const std::filesystem::path& path, std::size_t,
-                  std::vector<std::uint8_t>&) override {
+  bool ReadPrefix(const std::filesystem::path& path, std::size_t, std::vector<std::uint8_t>&,
+                  std::optional<FileStamp>*) override {
     asked.push_back(path);
     return false;
   }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "gui_support.h"
 #include "spc_image.h"
 #include "text/codepage.h"
+#include "text/utf.h"
 
 namespace quenda {
 namespace {
@@ -209,8 +211,12 @@ class FileCommandsTest : public QObject {
     QSignalSpy changed(&h.window->Model(), &QAbstractItemModel::dataChanged);
 
     h.openAnswer = {PathQString(text)};
+    h.prompt.answers = {true};
     h.window->S_OpenClick();
 
+    // One line for two rows: asked, once though the file came twice.
+    QCOMPARE(h.prompt.confirms.size(), 1);
+    QVERIFY(h.prompt.confirms[0].startsWith(PathQString(text) + QStringLiteral("の行数 (1行)")));
     QAbstractItemModel* shown = h.List()->model();
     QCOMPARE(shown->data(shown->index(0, kColId6SongTitle)).toString(), QStringLiteral("新しい曲"));
     QCOMPARE(shown->data(shown->index(0, kColId6GameTitle)).toString(), game);
@@ -241,6 +247,41 @@ class FileCommandsTest : public QObject {
     }
     h.window->OpenPaths({text});
     QCOMPARE(h.Texts(), saved);
+  }
+
+  // Written all the same, the text says which rows will not read back in
+  // place; the playlist leaves out the files it cannot name and says how
+  // many.
+  void anExportTellsWhatWillNotReadBack() {
+    Harness h;
+    LoadThree(h);
+    TagList& list = h.window->Model().list();
+    list.SetText(0, kColId6SongTitle, u"two\nlines");
+    list.SetText(2, kColId6Comment, u"a\tb");
+    const fs::path text = h.dir.path() / "tags.txt";
+    h.saveAnswer = PathQString(text);
+    h.Action("S_SaveCSV")->trigger();
+    QCOMPARE(test::ReadAll(text), AsBytes(TabTextBytes(list, h.codePage)));
+    QCOMPARE(h.Status()->currentMessage(),
+             QStringLiteral("2行の項目に改行またはタブが含まれています。"
+                            "これらの行は読み込み時に元の位置へ戻りません"));
+    QVERIFY(h.prompt.failures.isEmpty());
+
+#ifndef _WIN32
+    // Names a line cannot carry: a line break, and a backslash, which
+    // playlists read as a folder separator.
+    h.window->OpenPaths({h.Spc("in/line\nbreak.spc"), h.Spc("in/back\\slash.spc")});
+    QCOMPARE(h.window->Model().size(), std::size_t{5});
+    const fs::path spl = h.dir.path() / "all.spl";
+    h.saveAnswer = PathQString(spl);
+    h.Action("S_SaveSPL")->trigger();
+    QCOMPARE(test::ReadAll(spl),
+             AsBytes("\xFF\xFE" + Utf16LeBytes(u"in/a.spc\r\nin/b.spc\r\nin/sub/c.spc\r\n")));
+    QCOMPARE(h.Status()->currentMessage(),
+             QStringLiteral("2件のファイルはパスをプレイリストの1行として正しく書けないため、"
+                            "出力しませんでした"));
+    QVERIFY(h.prompt.failures.isEmpty());
+#endif
   }
 
   void anUnreadableListEndsTheOpenAndKeepsTheRows_data() {

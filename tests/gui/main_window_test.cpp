@@ -245,7 +245,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!fs::exists(h.settings));
 
     w.close();
-    const MainSettings saved = LoadSettings(h.settings);
+    const MainSettings saved = LoadSettings(h.settings, h.codePage);
     QVERIFY(fs::exists(h.settings));
     QCOMPARE(saved.x, 100);
     QCOMPARE(saved.y, 100);
@@ -475,19 +475,66 @@ class MainWindowTest : public QObject {
     QCOMPARE(h.Status()->currentMessage(), QStringLiteral("読み込みを中止しました"));
   }
 
+  void aFailingImportEndsTheCommandAndKeepsItsRows_data() {
+    QTest::addColumn<bool>("tooLarge");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a link to nothing") << false << QStringLiteral("を読み込めません");
+    // Sparse: it costs no disk, and reading it would take gigabytes.
+    QTest::newRow("2 GiB") << true
+                           << QStringLiteral("は64 MiBを超えているため読み込みませんでした");
+  }
   void aFailingImportEndsTheCommandAndKeepsItsRows() {
+    QFETCH(bool, tooLarge);
+    QFETCH(QString, says);
     Harness h;
-    const fs::path a = h.Spc("in/a.spc");
-    // A text file that names nothing readable.
+    const fs::path a = h.Spc("in/a.spc", u"Alpha");
     const fs::path t = h.dir.path() / "in/t.txt";
-    fs::create_symlink(h.dir.path() / "nowhere", t);
+    if (tooLarge) {
+      fs::resize_file(h.dir.Write("in/t.txt", ""), std::uintmax_t{2} << 30);
+    } else {
+      fs::create_symlink(h.dir.path() / "nowhere", t);
+    }
     const fs::path c = h.Spc("in/c.spc");
     TID6_MAIN& w = h.Make();
     w.OpenPaths({a, t, c});
-    QCOMPARE(
-        h.prompt.failures,
-        QStringList{PathQString(t) + QStringLiteral(": cannot read the tab-separated text file")});
+    QCOMPARE(h.prompt.failures, QStringList{PathQString(t) + says});
     QCOMPARE(h.Names(), QStringList{"a.spc"});
+    QCOMPARE(h.Cell(0, kColId6SongTitle), QStringLiteral("Alpha"));
+  }
+
+  // Tab-separated text of another line count than the rows before it: the
+  // user is asked, No by default, and the load goes on either way.
+  void aTextOfAnotherLineCountIsAppliedOnlyWhenTheUserSaysSo_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("no") << false << QStringList{"Alpha", "Beta", "Zeta"};
+    QTest::newRow("yes") << true << QStringList{"One", "Two", "Zeta"};
+  }
+  void aTextOfAnotherLineCountIsAppliedOnlyWhenTheUserSaysSo() {
+    QFETCH(bool, yes);
+    QFETCH(QStringList, titles);
+    Harness h;
+    h.Spc("set/a.spc", u"Alpha");
+    h.Spc("set/b.spc", u"Beta");
+    // Written when the folder held one file more; met between b and z.
+    const fs::path t = h.dir.Write("set/t.txt", "\tOne\t\r\n\tTwo\t\r\n\tThree\t\r\n");
+    h.Spc("set/z.spc", u"Zeta");
+    TID6_MAIN& w = h.Make();
+    h.prompt.answers = {yes};
+    w.OpenPaths({h.dir.path() / "set"});
+    QCOMPARE(h.prompt.confirms,
+             QStringList{PathQString(t) +
+                         QStringLiteral("の行数 (3行) がリストの行数 (2行) と一致しません。\n"
+                                        "読み込むと、タグが本来とは別の行に入るおそれがあります。\n"
+                                        "このまま読み込みますか?")});
+    QCOMPARE(h.Names(), (QStringList{"a.spc", "b.spc", "z.spc"}));
+    for (int r = 0; r < 3; ++r) QCOMPARE(h.Cell(r, kColId6SongTitle), titles[r]);
+    QVERIFY(h.prompt.failures.isEmpty());
+
+    // Three lines for three rows: applied without a question.
+    w.OpenPaths({t});
+    QCOMPARE(h.prompt.confirms.size(), 1);
+    QCOMPARE(h.Cell(2, kColId6SongTitle), QStringLiteral("Three"));
   }
 
   void writeCommands_data() {

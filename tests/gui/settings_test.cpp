@@ -1,18 +1,21 @@
-// The settings file: defaults, round trips, other content kept, the bytes on
-// disk, and where the file lives.
+// The settings file: defaults, round trips, other content kept whatever its
+// encoding, the bytes on disk, and where the file lives.
 #include <QTest>
 
 #include <filesystem>
 #include <string>
 
 #include "app/settings.h"
+#include "core_support.h"
 #include "spc_image.h"
+#include "text/utf.h"
 
 namespace quenda {
 namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::Cp932;
 
 Bytes WithBom(std::u16string_view text) {
   Bytes bytes{0xFF, 0xFE};
@@ -29,6 +32,19 @@ QString Text(const fs::path& path) {
 
 std::u16string U16(const std::string& ascii) {
   return std::u16string(ascii.begin(), ascii.end());
+}
+
+Bytes ByteString(std::string_view bytes) {
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+// Section Main as a save writes it for the default settings but x.
+std::u16string DefaultMainSection(int x) {
+  std::u16string text = u"[Main]\r\nX=" + U16(std::to_string(x)) +
+                        u"\r\nY=100\r\nW=1000\r\nH=300\r\nDir=\r\nDirRecursive=0\r\n"
+                        u"DarkMode=0\r\n";
+  for (int i = 0; i < kColumnCount; ++i) text += U16("Column" + std::to_string(i) + "=120\r\n");
+  return text;
 }
 
 QString Describe(const MainSettings& s) {
@@ -74,7 +90,7 @@ class SettingsTest : public QObject {
  private slots:
   void missingFileGivesEveryDefault() {
     test::TempDir dir;
-    const MainSettings s = LoadSettings(dir.path() / "quenda.ini");
+    const MainSettings s = LoadSettings(dir.path() / "quenda.ini", Cp932());
     QCOMPARE(s.x, 100);
     QCOMPARE(s.y, 100);
     QCOMPARE(s.w, 1000);
@@ -98,8 +114,8 @@ class SettingsTest : public QObject {
     saved.dirRecursive = true;
     saved.darkMode = true;
     for (int i = 0; i < kColumnCount; ++i) saved.columns[i] = 10 * i;
-    QVERIFY(SaveSettings(path, saved));
-    QCOMPARE(Describe(LoadSettings(path)), Describe(saved));
+    QVERIFY(SaveSettings(path, saved, Cp932()));
+    QCOMPARE(Describe(LoadSettings(path, Cp932())), Describe(saved));
     QVERIFY(test::ListFolder(dir.path()) == std::vector<std::string>{"quenda.ini"});
   }
 
@@ -109,7 +125,7 @@ class SettingsTest : public QObject {
     MainSettings s;
     s.dir = u"D:\\spc";
     s.dirRecursive = true;
-    QVERIFY(SaveSettings(path, s));
+    QVERIFY(SaveSettings(path, s, Cp932()));
 
     std::u16string expected =
         u"[Main]\r\nX=100\r\nY=100\r\nW=1000\r\nH=300\r\nDir=D:\\spc\r\n"
@@ -126,7 +142,7 @@ class SettingsTest : public QObject {
         dir.Write("quenda.ini", WithBom(u"[Main]\r\nX=abc\r\nY=\r\nW=12.5\r\nH=99999999999\r\n"
                                         u"DirRecursive=yes\r\nDarkMode=on\r\nColumn0=wide\r\n"
                                         u"Column1=-7\r\nColumn2= 55 \r\nColumn33=0x40\r\n"));
-    const MainSettings s = LoadSettings(path);
+    const MainSettings s = LoadSettings(path, Cp932());
     QCOMPARE(s.x, 100);
     QCOMPARE(s.y, 100);
     QCOMPARE(s.w, 1000);
@@ -155,20 +171,82 @@ class SettingsTest : public QObject {
     const std::u16string v = value.toStdU16String();
     const fs::path path = dir.Write(
         "quenda.ini", WithBom(u"[Main]\r\nDirRecursive=" + v + u"\r\nDarkMode=" + v + u"\r\n"));
-    const MainSettings s = LoadSettings(path);
+    const MainSettings s = LoadSettings(path, Cp932());
     QCOMPARE(s.dirRecursive, expected);
     QCOMPARE(s.darkMode, expected);
   }
 
-  void garbageFileGivesDefaultsAndIsReplacedOnSave() {
+  void garbageFileGivesDefaultsAndIsLeftAlone() {
     test::TempDir dir;
     const Bytes garbage{0x00, 0xD8, 0x5B, 0x00, 0x0A, 0x0D, 0xFF};
     const fs::path path = dir.Write("quenda.ini", garbage);
-    QCOMPARE(Describe(LoadSettings(path)), Describe(MainSettings{}));
+    QCOMPARE(Describe(LoadSettings(path, Cp932())), Describe(MainSettings{}));
     MainSettings s;
     s.x = 7;
-    QVERIFY(SaveSettings(path, s));
-    QCOMPARE(LoadSettings(path).x, 7);
+    QVERIFY(!SaveSettings(path, s, Cp932()));
+    QVERIFY(test::ReadAll(path) == garbage);
+  }
+
+  // A file beside the executable in each encoding people leave, or linked
+  // to another text file: every line it holds survives a save, which writes
+  // UTF-16LE with a mark; a file that is no text we can read is left as it
+  // is and the settings go to the user's configuration folder.
+  void eachSettingsFileIsKeptWholeOrLeftAlone() {
+#if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
+    QSKIP("the per-user configuration folder follows XDG_CONFIG_HOME only on X11 desktops");
+#endif
+    // ; メモ / [Player] / Name=曲
+    const std::u16string notes = u"; \u30e1\u30e2\r\n[Player]\r\nName=\u66f2\r\n";
+    const std::u16string notesLf = u"; \u30e1\u30e2\n[Player]\n\nName=\u66f2";
+    const struct {
+      const char* label;
+      Bytes bytes;
+      bool link;  // beside the executable a link to another file holding bytes
+      bool decodable;
+      std::u16string before;  // what a save keeps of the file
+    } cases[] = {
+        {"UTF-16LE with mark", WithBom(notes), false, true, notes},
+        {"UTF-8 with mark", ByteString("\xEF\xBB\xBF" + Utf16ToUtf8(notes)), false, true, notes},
+        {"UTF-8 without mark, LF line ends", ByteString(Utf16ToUtf8(notesLf)), false, true,
+         u"; \u30e1\u30e2\r\n[Player]\r\n\r\nName=\u66f2\r\n"},
+        {"CP932", ByteString(Cp932().Encode(notes)), false, true, notes},
+        {"a link to a UTF-8 text file", ByteString(Utf16ToUtf8(notes)), true, true, notes},
+        {"undecodable", ByteString("[Player]\r\nName=\x81\x20\r\n"), false, false, {}},
+        {"UTF-16 without its mark", ByteString(Utf16LeBytes(notes)), false, false, {}},
+        {"a link to an undecodable file", ByteString("\x81\x20"), true, false, {}},
+    };
+    for (const auto& c : cases) {
+      const QByteArray label(c.label);
+      test::TempDir dir;
+      EnvGuard guard("XDG_CONFIG_HOME");
+      const fs::path config = dir.path() / "config";
+      qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
+      const fs::path beside = dir.path() / "bin" / "quenda.ini";
+      fs::path file = beside;
+      if (c.link) {
+        file = dir.Write("notes/readme.txt", c.bytes);
+        fs::create_directory(dir.path() / "bin");
+        fs::create_symlink(file, beside);
+      } else {
+        dir.Write("bin/quenda.ini", c.bytes);
+      }
+
+      const fs::path path = SettingsPath(dir.path() / "bin" / "quenda", Cp932());
+      MainSettings s;
+      s.x = 7;
+      QVERIFY2(SaveSettings(path, s, Cp932()), label);
+      if (c.decodable) {
+        QCOMPARE(Text(path), Text(beside));
+        QVERIFY2(test::ReadAll(file) == WithBom(c.before + u"\r\n" + DefaultMainSection(7)), label);
+        QVERIFY2(fs::is_symlink(beside) == c.link, label);
+        QVERIFY2(!fs::exists(config / "quenda" / "quenda.ini"), label);
+      } else {
+        QCOMPARE(Text(path), Text(config / "quenda" / "quenda.ini"));
+        QVERIFY2(test::ReadAll(file) == c.bytes, label);
+        QVERIFY2(test::ReadAll(path) == WithBom(DefaultMainSection(7)), label);
+      }
+      QCOMPARE(LoadSettings(path, Cp932()).x, 7);
+    }
   }
 
   void savingKeepsOtherSectionsAndLines() {
@@ -178,7 +256,7 @@ class SettingsTest : public QObject {
                                                           u"[Tail]\r\nA=1\r\n"));
     MainSettings s;
     s.x = 6;
-    QVERIFY(SaveSettings(path, s));
+    QVERIFY(SaveSettings(path, s, Cp932()));
 
     std::u16string main =
         u"[main]\r\nx=6\r\nExtra=keep me\r\nY=100\r\nW=1000\r\nH=300\r\n"
@@ -194,11 +272,11 @@ class SettingsTest : public QObject {
     // Something at the path that is no file: saving must not replace it.
     fs::create_directory(dir.path() / "quenda.ini");
     fs::create_directory(dir.path() / "quenda.ini" / "inside");
-    QVERIFY(!SaveSettings(dir.path() / "quenda.ini", MainSettings{}));
+    QVERIFY(!SaveSettings(dir.path() / "quenda.ini", MainSettings{}, Cp932()));
     QVERIFY(fs::is_directory(dir.path() / "quenda.ini" / "inside"));
-    QCOMPARE(LoadSettings(dir.path() / "quenda.ini").w, 1000);
+    QCOMPARE(LoadSettings(dir.path() / "quenda.ini", Cp932()).w, 1000);
 
-    QVERIFY(!SaveSettings(dir.path() / "missing" / "quenda.ini", MainSettings{}));
+    QVERIFY(!SaveSettings(dir.path() / "missing" / "quenda.ini", MainSettings{}, Cp932()));
     QVERIFY(!fs::exists(dir.path() / "missing"));
   }
 
@@ -206,8 +284,8 @@ class SettingsTest : public QObject {
     test::TempDir dir;
     fs::create_directory(dir.path() / "bin");
     const QString expected = Text(dir.path() / "bin" / "quenda.ini");
-    QCOMPARE(Text(SettingsPath(dir.path() / "bin" / "quenda.exe")), expected);
-    QCOMPARE(Text(SettingsPath(dir.path() / "bin" / "quenda")), expected);
+    QCOMPARE(Text(SettingsPath(dir.path() / "bin" / "quenda.exe", Cp932())), expected);
+    QCOMPARE(Text(SettingsPath(dir.path() / "bin" / "quenda", Cp932())), expected);
     // The probe that found the folder writable is gone.
     QVERIFY(test::ListFolder(dir.path() / "bin").empty());
   }
@@ -222,15 +300,15 @@ class SettingsTest : public QObject {
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
     // A folder nothing can be created in, even by an administrator: it does
     // not exist.
-    const fs::path path = SettingsPath(dir.path() / "gone" / "quenda");
+    const fs::path path = SettingsPath(dir.path() / "gone" / "quenda", Cp932());
     QCOMPARE(Text(path), Text(config / "quenda" / "quenda.ini"));
     QVERIFY(fs::is_directory(config / "quenda"));
     QVERIFY(!fs::exists(dir.path() / "gone"));
 
     MainSettings s;
     s.h = 444;
-    QVERIFY(SaveSettings(path, s));
-    QCOMPARE(LoadSettings(path).h, 444);
+    QVERIFY(SaveSettings(path, s, Cp932()));
+    QCOMPARE(LoadSettings(path, Cp932()).h, 444);
   }
 };
 

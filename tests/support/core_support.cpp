@@ -25,10 +25,11 @@ bool RecordingTarget::IsPathListed(const fs::path& path) {
   return rows.count(path) != 0;
 }
 
-void RecordingTarget::AddRow(const fs::path& path, RowTexts texts) {
+void RecordingTarget::AddRow(const fs::path& path, RowTexts texts, std::optional<FileStamp> stamp) {
   calls.push_back("row " + Rel(path));
   order.push_back(path);
   rows[path] = std::move(texts);
+  stamps[path] = stamp;
 }
 
 void RecordingTarget::LoadPlaylist(const fs::path& path) {

@@ -30,7 +30,8 @@ class RecordingTarget : public OpenTarget {
 
   const CodePage& RowCodePage() const override { return Cp932(); }
   bool IsPathListed(const std::filesystem::path& path) override;
-  void AddRow(const std::filesystem::path& path, RowTexts texts) override;
+  void AddRow(const std::filesystem::path& path, RowTexts texts,
+              std::optional<FileStamp> stamp) override;
   // Recorded; followed through the playlist import when followPlaylists is
   // set; then throws when throwFromPlaylist is set.
   void LoadPlaylist(const std::filesystem::path& path) override;
@@ -50,6 +51,7 @@ class RecordingTarget : public OpenTarget {
   std::vector<std::string> calls;            // "row a.spc", "playlist l.m3u", "text t.txt"
   std::vector<std::filesystem::path> order;  // rows added, in order
   std::map<std::filesystem::path, RowTexts> rows;
+  std::map<std::filesystem::path, std::optional<FileStamp>> stamps;
   std::vector<std::filesystem::path> playlists, texts;
   std::vector<std::pair<std::size_t, std::size_t>> progress;
   std::vector<std::size_t> scanned, expected;

@@ -33,9 +33,9 @@ bool FailingOps::IsWritable(const fs::path& path) {
   return fail_ != FailStep::IsWritable && real_.IsWritable(path);
 }
 
-bool FailingOps::ReadPrefix(const fs::path& path, std::size_t limit,
-                            std::vector<std::uint8_t>& out) {
-  return fail_ != FailStep::ReadPrefix && real_.ReadPrefix(path, limit, out);
+bool FailingOps::ReadPrefix(const fs::path& path, std::size_t limit, std::vector<std::uint8_t>& out,
+                            std::optional<FileStamp>* stamp) {
+  return fail_ != FailStep::ReadPrefix && real_.ReadPrefix(path, limit, out, stamp);
 }
 
 std::unique_ptr<TempFile> FailingOps::CreateTempBeside(const fs::path& target) {
@@ -58,6 +58,29 @@ bool FailingOps::Rename(const fs::path& from, const fs::path& to) {
 
 bool FailingOps::Remove(const fs::path& path) {
   return real_.Remove(path);
+}
+
+bool FailingOps::ReplacementKeepsIdentity(const fs::path& target) {
+  return real_.ReplacementKeepsIdentity(target);
+}
+
+std::unique_ptr<TempFile> FailingOps::CreateJournal(const fs::path& target) {
+  if (fail_ == FailStep::Journal || fail_ == FailStep::CreateTemp) return nullptr;
+  auto inner = real_.CreateJournal(target);
+  return inner ? std::make_unique<FailingTemp>(std::move(inner), fail_) : nullptr;
+}
+
+bool FailingOps::OverwriteInPlace(const fs::path& target, std::span<const std::uint8_t> bytes,
+                                  const FileStamp& identity) {
+  return fail_ != FailStep::Overwrite && real_.OverwriteInPlace(target, bytes, identity);
+}
+
+std::vector<fs::path> FailingOps::ListJournals(const fs::path& folder) {
+  return real_.ListJournals(folder);
+}
+
+std::optional<std::vector<std::uint8_t>> FailingOps::ReadJournal(const fs::path& journal) {
+  return real_.ReadJournal(journal);
 }
 
 }  // namespace quenda::test

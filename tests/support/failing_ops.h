@@ -22,6 +22,8 @@ enum class FailStep {
   Flush,
   Permissions,  // copying the old file's bits or giving a new file its own
   Rename,
+  Journal,    // making the journal of an in-place write
+  Overwrite,  // writing the content into the file itself
 };
 
 class FailingOps : public FileOps {
@@ -31,12 +33,19 @@ class FailingOps : public FileOps {
   bool ResolveLinks(const std::filesystem::path& path, std::filesystem::path& target) override;
   bool IsWritable(const std::filesystem::path& path) override;
   bool ReadPrefix(const std::filesystem::path& path, std::size_t limit,
-                  std::vector<std::uint8_t>& out) override;
+                  std::vector<std::uint8_t>& out, std::optional<FileStamp>* stamp) override;
   std::unique_ptr<TempFile> CreateTempBeside(const std::filesystem::path& target) override;
   bool CopyPermissions(const std::filesystem::path& from, const std::filesystem::path& to) override;
   bool SetNewFilePermissions(const std::filesystem::path& path) override;
   bool Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
   bool Remove(const std::filesystem::path& path) override;
+  bool ReplacementKeepsIdentity(const std::filesystem::path& target) override;
+  std::unique_ptr<TempFile> CreateJournal(const std::filesystem::path& target) override;
+  bool OverwriteInPlace(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                        const FileStamp& identity) override;
+  std::vector<std::filesystem::path> ListJournals(const std::filesystem::path& folder) override;
+  std::optional<std::vector<std::uint8_t>> ReadJournal(
+      const std::filesystem::path& journal) override;
 
  private:
   FailStep fail_;

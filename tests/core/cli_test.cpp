@@ -1,0 +1,322 @@
+// quenda-cli as scripts meet it: the built program run with arguments in a
+// folder of its own, its standard output, standard error and exit status.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "spc_image.h"
+#include "text/utf.h"
+
+namespace quenda {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::SpcImage;
+using test::TempDir;
+
+struct CliRun {
+  int status = -1;
+  std::string out, err;
+  long peakKib = 0;  // the most memory the program held at once
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs quenda-cli with args in the folder cwd. Its standard output goes to
+// outPath when given (/dev/full), else it is captured like its standard
+// error.
+CliRun RunCli(const fs::path& cwd, const std::vector<std::string>& args,
+              const char* outPath = nullptr) {
+  TempDir captured;
+  const fs::path out = outPath ? fs::path(outPath) : captured.path() / "out";
+  const fs::path err = captured.path() / "err";
+  std::vector<char*> argv{const_cast<char*>(QUENDA_CLI_PATH)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 ||
+        ::chdir(cwd.c_str()) != 0)
+      ::_exit(127);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  CliRun run;
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) {
+    ADD_FAILURE() << "quenda-cli did not run to its end";
+    return run;
+  }
+  run.status = WEXITSTATUS(status);
+  run.peakKib = usage.ru_maxrss;
+  if (!outPath) run.out = ReadText(out);
+  run.err = ReadText(err);
+  return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The field of a list line, by column.
+std::string Field(const std::string& line, std::size_t column) {
+  std::size_t start = 0;
+  for (std::size_t c = 0; c < column; ++c) start = line.find('\t', start) + 1;
+  return line.substr(start, line.find('\t', start) - start);
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A folder of SPC files whose song titles are their names' first letters.
+class CliTest : public testing::Test {
+ protected:
+  CliTest() {
+    a_ = dir_.Write("set/a.spc", SpcImage().Text(0x2E, "A", 32).bytes);
+    b_ = dir_.Write("set/b.spc", SpcImage().Text(0x2E, "B", 32).bytes);
+  }
+
+  fs::path Path(const char* relative) const { return dir_.path() / relative; }
+  CliRun Cli(const std::vector<std::string>& args, const char* outPath = nullptr) const {
+    return RunCli(dir_.path(), args, outPath);
+  }
+
+  TempDir dir_;
+  fs::path a_, b_;
+};
+
+TEST_F(CliTest, OutputThatCannotBeWrittenFailsTheCommand) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  dir_.Write("one.txt", "\tNew\t\r\n");
+  const std::vector<std::vector<std::string>> commands = {
+      {"list", "set"},
+      {"apply", "one.txt", "set/a.spc"},
+      {"--help"},
+      {"list", "--help"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0] + " " + args[1 % args.size()]);
+    const CliRun full = Cli(args, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_TRUE(Has(full.err, "quenda-cli: cannot write the output: ")) << full.err;
+    EXPECT_EQ(Cli(args).status, 0);
+  }
+}
+
+TEST_F(CliTest, DoubleDashEndsTheOptions) {
+  dir_.Write("-h", SpcImage().Text(0x2E, "Dash", 32).bytes);
+  const CliRun help = Cli({"list", "-h"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: quenda-cli list")) << help.out;
+
+  const CliRun listed = Cli({"list", "--", "-h"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  ASSERT_EQ(Lines(listed.out).size(), 1u);
+  EXPECT_EQ(Field(listed.out, 0), "-h");
+  EXPECT_EQ(Field(listed.out, 2), "Dash");
+
+  // Taken for a path, a mistyped option would let the command run without it.
+  const CliRun unknown = Cli({"apply", "--allow-count-missmatch", "t.txt", "set"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_TRUE(Has(unknown.err, "unknown option '--allow-count-missmatch'")) << unknown.err;
+  EXPECT_EQ(test::ReadAll(a_), SpcImage().Text(0x2E, "A", 32).bytes);
+
+  const CliRun missing = Cli({"list", "--", "-x"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(Has(missing.err, "-x: cannot open the file")) << missing.err;
+}
+
+TEST_F(CliTest, ApplyEscapesItsPathsAsListDoes) {
+  const fs::path odd = dir_.Write("odd/a\tb\nc\\d.spc", SpcImage().bytes);
+  const fs::path plain = dir_.Write("odd/plain.spc", SpcImage().bytes);
+  dir_.Write("two.txt", "\tOne\t\r\n\tTwo\t\r\n");
+  const CliRun listed = Cli({"list", odd.string(), plain.string()});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const std::vector<std::string> rows = Lines(listed.out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(Field(rows[0], 33), Path("odd").string() + "/a\\tb\\nc\\\\d.spc");
+
+  const CliRun applied = Cli({"apply", "two.txt", odd.string(), plain.string()});
+  EXPECT_EQ(applied.status, 0) << applied.err;
+  EXPECT_EQ(Lines(applied.out),
+            (std::vector<std::string>{"ok\t" + Field(rows[0], 33), "ok\t" + Field(rows[1], 33)}));
+}
+
+TEST_F(CliTest, AnExportNeverReplacesAnSpcFileOrAFileItRead) {
+  const fs::path other = dir_.Write("other.spc", SpcImage().Text(0x2E, "Other", 32).bytes);
+  dir_.Write("set/all.spl", "\xFF\xFE" + Utf16LeBytes(u"a.spc\r\n"));
+  fs::create_symlink(a_, Path("link.spc"));
+  const fs::path notes = dir_.Write("notes.txt", "not an SPC file, read by no command");
+  const struct {
+    const char* label;
+    const char* command;
+    fs::path out;
+    std::string says;  // empty: written
+  } cases[] = {
+      {"a row's file", "export-tsv", a_, "is an SPC file"},
+      {"a row's file as a playlist", "export-spl", b_, "is an SPC file"},
+      {"an SPC file not loaded", "export-tsv", other, "is an SPC file"},
+      {"a link to a row's file", "export-spl", Path("link.spc"), "is an SPC file"},
+      {"the playlist loaded", "export-spl", Path("set/all.spl"), "is one of the paths loaded"},
+      {"any other file is replaced", "export-tsv", notes, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Bytes before = test::ReadAll(c.out);
+    const CliRun run = Cli({c.command, c.out.string(), "set/a.spc", "set/b.spc", "set/all.spl"});
+    if (c.says.empty()) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_NE(test::ReadAll(c.out), before);
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(Has(run.err, c.out.string() + ": " + c.says + "; not overwritten")) << run.err;
+      EXPECT_EQ(test::ReadAll(c.out), before);
+    }
+  }
+}
+
+TEST_F(CliTest, ThePlaylistExportLeavesOutWhatAPlaylistCannotName) {
+  for (const char* name :
+       {"set/line\nbreak.spc", "set/car\rriage.spc", "set/back\\slash.spc", "set/\xff\xfe.spc"})
+    dir_.Write(name, SpcImage().bytes);
+  const CliRun run = Cli({"export-spl", "out.spl", "set"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Has(run.err, "out.spl: 4 rows left out")) << run.err;
+
+  // What it holds reads back as the files it names.
+  const CliRun read = Cli({"list", "out.spl"});
+  EXPECT_EQ(read.status, 0) << read.err;
+  const std::vector<std::string> rows = Lines(read.out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(Field(rows[0], 0), "a.spc");
+  EXPECT_EQ(Field(rows[1], 0), "b.spc");
+}
+
+TEST_F(CliTest, TheTextExportSaysWhichRowsWillNotReadBackInPlace) {
+  dir_.Write("set/c.spc", SpcImage().Text(0x2E, "two\nlines", 32).bytes);
+  const CliRun run = Cli({"export-tsv", "out.txt", "set"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Has(run.err, "out.txt: 1 row holds a line break or a tab in a field")) << run.err;
+  // The file is written all the same: four lines for three rows.
+  EXPECT_EQ(Lines(ReadText(Path("out.txt"))).size(), 4u);
+}
+
+// Tab-separated text of another line count is not applied, nor anything
+// written, unless the user lets it through.
+TEST_F(CliTest, TextOfAnotherLineCountIsAppliedOnlyWhenAllowed) {
+  dir_.Write("two.txt", "\tOne\t\r\n\tTwo\t\r\n");
+  dir_.Write("one.txt", "\tOne\t\r\n");
+  const Bytes a = test::ReadAll(a_);
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    int status;
+    std::string says;  // on stderr
+    bool aChanged;     // a.spc written or listed with the new title
+  } cases[] = {
+      {"apply", {"apply", "two.txt", "set/a.spc"}, 1, "has 2 lines for 1 row", false},
+      {"apply with a text among the paths",
+       {"apply", "one.txt", "set/a.spc", "two.txt"},
+       1,
+       "nothing was written",
+       false},
+      {"apply, allowed", {"apply", "--allow-count-mismatch", "two.txt", "set/a.spc"}, 0, "", true},
+      {"list", {"list", "set/a.spc", "two.txt"}, 1, "(--allow-count-mismatch applies it)", false},
+      {"list, allowed", {"list", "set/a.spc", "two.txt", "--allow-count-mismatch"}, 0, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    dir_.Write("set/a.spc", a);
+    const CliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.says.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_TRUE(Has(run.err, c.says)) << run.err;
+    }
+    const bool listing = c.args[0] == "list";
+    const bool changed = listing ? Field(run.out, 2) == "One" : test::ReadAll(a_) != a;
+    EXPECT_EQ(changed, c.aChanged);
+    if (!listing && !c.aChanged) {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
+// 2 GiB playlists and texts, sparse so that they cost no disk: refused
+// unread, given or met in a folder, the program staying small.
+TEST_F(CliTest, ListsOverTheLimitAreRefusedUnread) {
+  fs::resize_file(dir_.Write("set/big.txt", ""), std::uintmax_t{2} << 30);
+  fs::resize_file(dir_.Write("set/big.spl", ""), std::uintmax_t{2} << 30);
+  const Bytes a = test::ReadAll(a_);
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"apply", {"apply", "set/big.txt", "set/a.spc"}, {"big.txt: the tab-separated text file"}},
+      {"list", {"list", "set/a.spc", "set/big.spl"}, {"big.spl: the playlist"}},
+      {"a folder", {"list", "set"}, {"big.spl: the playlist", "big.txt: the tab-separated text"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const CliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> err = Lines(run.err);
+    ASSERT_EQ(err.size(), c.says.size()) << run.err;
+    for (std::size_t i = 0; i < err.size(); ++i) {
+      EXPECT_TRUE(Has(err[i], c.says[i])) << err[i];
+      EXPECT_TRUE(Has(err[i], "is larger than 64 MiB, the most an import reads")) << err[i];
+    }
+    EXPECT_LT(run.peakKib, 300 * 1024);
+  }
+  EXPECT_EQ(test::ReadAll(a_), a);
+}
+
+TEST_F(CliTest, PathsThatGiveNoRowAreReportedButNotTheFilesOfAFolder) {
+  dir_.Write("notes.bin", "no SPC file");
+  dir_.Write("set/readme.bin", "passed over in a folder, as the window does");
+  const CliRun run = Cli({"list", "missing.spc", "notes.bin", "set"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Lines(run.err),
+            (std::vector<std::string>{
+                "quenda-cli: " + Path("missing.spc").string() + ": cannot open the file",
+                "quenda-cli: " + Path("notes.bin").string() +
+                    ": no SPC file, playlist or tab-separated text; passed over",
+            }));
+  EXPECT_EQ(Lines(run.out).size(), 2u);
+
+  const CliRun folder = Cli({"list", "set"});
+  EXPECT_EQ(folder.status, 0);
+  EXPECT_EQ(folder.err, "");
+}
+
+}  // namespace
+}  // namespace quenda
+
+#endif  // _WIN32
