@@ -185,7 +185,9 @@ TEST_F(IdentityTest, EveryKindOfFileStaysTheSameFile) {
     // No temporary file or journal stays behind.
     for (const std::string& name : test::ListFolder(dir_.path()))
       EXPECT_FALSE(IsRewriteTempName(name)) << name;
-    if (c.asNobody) EXPECT_TRUE(fs::is_empty(dir_.path() / "state" / "quenda" / "journal"));
+    if (c.asNobody) {
+      EXPECT_TRUE(fs::is_empty(dir_.path() / "state" / "quenda" / "journal"));
+    }
     fs::remove_all(dir_.path() / "state");
   }
 }

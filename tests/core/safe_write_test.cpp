@@ -109,7 +109,9 @@ TEST(SafeWrite, InPlaceWritesFailSafely) {
     EXPECT_EQ(rec.WriteTag(path, ops), c.written);
     const Bytes expected = c.written ? rec.BuildFile(original) : original;
     EXPECT_EQ(test::ReadAll(path), expected);
-    if (linked) EXPECT_EQ(test::ReadAll(dir.path() / "second name.spc"), expected);
+    if (linked) {
+      EXPECT_EQ(test::ReadAll(dir.path() / "second name.spc"), expected);
+    }
     std::vector<std::string> journals;
     for (const std::string& name : test::ListFolder(dir.path())) {
       if (IsRewriteTempName(name)) journals.push_back(name);
