@@ -37,6 +37,7 @@ class SilentPrompt : public Prompt {
   bool Confirm(QWidget*, const QString&) override { return yes; }
   void Error(QWidget*, const QString&) override {}
   void Failure(QWidget*, const QString&) override {}
+  void FailureList(QWidget*, const QString&, const QStringList&) override {}
   std::optional<QString> Input(QWidget*, const QString&, const QString&, const QString&) override {
     return std::nullopt;
   }

@@ -37,6 +37,7 @@
 #include "components/window_snap.h"
 #include "intake/import_file.h"
 #include "intake/list_loader.h"
+#include "io/journal.h"
 #include "intake/tab_import.h"
 #include "platform/gui/window_system.h"
 #include "platform/path_text.h"
@@ -362,6 +363,12 @@ void TID6_MAIN::showEvent(QShowEvent* event) {
 }
 
 void TID6_MAIN::FormShow() {
+  // Writes a crash interrupted, whose journals wait in the state folder,
+  // are finished once the window is up.
+  QTimer::singleShot(0, this, [this] {
+    recovered_ = RecoverJournals({}, SystemFileOps());
+    ShowRecovered();
+  });
   const MainSettings s = LoadSettings(settingsPath_, *codePage_);
   // The settings hold the outer frame. Where the window manager adds the
   // frame only once the window is up, its size is unknown here and the
@@ -504,7 +511,8 @@ bool TID6_MAIN::LoadPath(const fs::path& path) {
        .scanning =
            [this](std::size_t found) {
              return Pump(QStringLiteral("フォルダを検索中 %1 (Escで中止)").arg(found));
-           }});
+           },
+       .recovered = [this](const RecoveredJournal& journal) { recovered_.push_back(journal); }});
   return loader.Load(path, S_DirRecursive->isChecked());
 }
 
@@ -558,7 +566,37 @@ void TID6_MAIN::OpenPaths(const std::vector<fs::path>& paths) {
     } else {
       StatusBar->clearMessage();
     }
+    ShowRecovered();
   }
+}
+
+void TID6_MAIN::ShowRecovered() {
+  int completed = 0, discarded = 0, failed = 0;
+  for (const RecoveredJournal& journal : recovered_) {
+    switch (journal.outcome) {
+      case Recovery::Completed:
+        ++completed;
+        break;
+      case Recovery::Discarded:
+        // A journal cut short was written before its file was touched:
+        // nothing the user needs to hear about.
+        if (!journal.target.empty()) ++discarded;
+        break;
+      case Recovery::Failed:
+        ++failed;
+        break;
+    }
+  }
+  recovered_.clear();
+  QStringList parts;
+  if (completed > 0)
+    parts << QStringLiteral("中断されていた書き込みを%1件完了しました").arg(completed);
+  if (discarded > 0)
+    parts << QStringLiteral("中断されていた書き込み%1件は、ファイルがその後変わっていたため"
+                            "取りやめました")
+                 .arg(discarded);
+  if (failed > 0) parts << QStringLiteral("中断されていた書き込み%1件を完了できませんでした").arg(failed);
+  if (!parts.isEmpty()) StatusBar->showMessage(parts.join(QStringLiteral("。")));
 }
 
 void TID6_MAIN::S_OpenClick() {
@@ -633,12 +671,26 @@ void TID6_MAIN::S_WriteNowPosClick() {
 }
 
 void TID6_MAIN::WriteRows(const std::vector<std::size_t>& rows) {
-  BusyCursor busy;
-  // Written as one batch, which shares the waits for the disk.
-  const std::vector<WriteResult> results = WriteListRows(model_->list(), rows, *codePage_);
-  const auto written = static_cast<std::size_t>(std::count_if(
-      results.begin(), results.end(), [](const WriteResult& r) { return r.written; }));
-  ShowWriteResult(written, results.size() - written);
+  std::vector<WriteResult> results;
+  {
+    BusyCursor busy;
+    // Written as one batch, which shares the waits for the disk.
+    results = WriteListRows(model_->list(), rows, *codePage_);
+  }
+  QStringList failed;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (results[k].written) continue;
+    failed << model_->PathText(rows[k]) + QStringLiteral(" — ") +
+                  ToQString(WriteFailureText(results[k].failure));
+  }
+  ShowWriteResult(results.size() - static_cast<std::size_t>(failed.size()),
+                  static_cast<std::size_t>(failed.size()));
+  if (!failed.isEmpty()) {
+    prompt_->FailureList(
+        this, QStringLiteral("%1件のファイルに書き込めませんでした。理由は次のとおりです。")
+                  .arg(failed.size()),
+        failed);
+  }
 }
 
 void TID6_MAIN::S_WriteCheckAllClick() {

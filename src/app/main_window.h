@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dialogs/dialog_context.h"
+#include "io/journal.h"
 
 class QAction;
 class QMenu;
@@ -204,7 +205,10 @@ class TID6_MAIN : public QMainWindow {
   // with text in the status bar; false once Esc asked to stop.
   bool Pump(const QString& text);
   // Writes the rows back into their files; a written row loses its tick.
+  // The files that could not be written are listed with the reasons.
   void WriteRows(const std::vector<std::size_t>& rows);
+  // Tells in the status bar what became of the journals recovered since.
+  void ShowRecovered();
   void ShowWriteResult(std::size_t written, std::size_t failed);
 
   std::filesystem::path settingsPath_;
@@ -230,6 +234,8 @@ class TID6_MAIN : public QMainWindow {
   // The state of a running load; loads may nest when a drop or a menu
   // command arrives while the window takes input during one.
   int loadDepth_ = 0;
+  // Journals of interrupted writes recovered during a load or at start.
+  std::vector<RecoveredJournal> recovered_;
   bool stopRequested_ = false;
   int pumpIntervalMs_ = 15;
   QElapsedTimer sincePump_;

@@ -19,6 +19,8 @@
 #include "intake/list_loader.h"
 #include "intake/tab_import.h"
 #include "io/byte_source.h"
+#include "io/file_ops.h"
+#include "io/journal.h"
 #include "platform/path_text.h"
 #include "tags/tag_list.h"
 #include "tags/write_back.h"
@@ -48,6 +50,9 @@ constexpr const char kUsage[] =
     "An argument that begins with '-' and is no option is refused.\n"
     "\n"
     "Every command reports its failures on stderr, as its help describes.\n"
+    "A write a crash interrupted (its journal left beside the file, or in the\n"
+    "state folder when the file's folder took no new file) is finished before\n"
+    "a command runs, or when its folder is loaded, and said on stderr.\n"
     "Exit status: 0 on success; 1 on a failure the command's help names, and\n"
     "whenever the standard output cannot be written (a full disk); 2 when the\n"
     "command line is wrong.\n"
@@ -196,6 +201,26 @@ std::string PathUtf8(const fs::path& path) {
   return Utf16ToUtf8(PathToText(path));
 }
 
+// What became of a journal an interrupted write left; a journal cut short
+// was written before its file was touched and is not worth a word.
+void ReportRecovered(const RecoveredJournal& journal) {
+  if (journal.target.empty()) return;
+  switch (journal.outcome) {
+    case Recovery::Completed:
+      ReportError(PathUtf8(journal.target) + ": finished a write that was interrupted");
+      break;
+    case Recovery::Discarded:
+      ReportError(PathUtf8(journal.target) +
+                  ": an interrupted write was dropped, as the file changed since");
+      break;
+    case Recovery::Failed:
+      ReportError(PathUtf8(journal.target) +
+                  ": an interrupted write could not be finished; its journal " +
+                  PathUtf8(journal.journal) + " stays");
+      break;
+  }
+}
+
 void ReportCannotOpen(const fs::path& path) {
   ReportError(PathUtf8(path) + ": cannot open the file");
 }
@@ -262,7 +287,8 @@ class Loader {
         loader_(list, cp,
                 {.cannotOpen = [this](const fs::path& path) { CannotOpen(path); },
                  .importFailed = [this](const fs::path& path,
-                                        const std::exception& e) { ImportFailed(path, e); }}) {}
+                                        const std::exception& e) { ImportFailed(path, e); },
+                 .recovered = ReportRecovered}) {}
 
   // Loads one command-line path; what cannot be loaded is reported, and
   // loading goes on.
@@ -535,6 +561,10 @@ int Main(int argc, char** argv) {
     std::fputs(command->usage, stderr);
     return 2;
   }
+  // Writes a crash interrupted, whose journals wait in the state folder,
+  // are finished before anything is read.
+  for (const RecoveredJournal& journal : RecoverJournals({}, SystemFileOps()))
+    ReportRecovered(journal);
   return command->run(*args);
 }
 

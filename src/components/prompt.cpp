@@ -32,6 +32,19 @@ void DialogPrompt::Failure(QWidget* owner, const QString& text) {
   box.exec();
 }
 
+void DialogPrompt::FailureList(QWidget* owner, const QString& text, const QStringList& items) {
+  // The first items in the box itself, all of them behind "Show Details",
+  // however many failed.
+  constexpr qsizetype kShown = 10;
+  QMessageBox box(QMessageBox::Warning, kTitle, text, QMessageBox::Ok, owner);
+  QStringList shown = items.mid(0, kShown);
+  if (items.size() > kShown)
+    shown << QStringLiteral("ほか %1 件").arg(items.size() - kShown);
+  box.setInformativeText(shown.join(QLatin1Char('\n')));
+  box.setDetailedText(items.join(QLatin1Char('\n')));
+  box.exec();
+}
+
 std::optional<QString> DialogPrompt::Input(QWidget* owner, const QString& caption,
                                            const QString& label, const QString& value) {
   bool ok = false;

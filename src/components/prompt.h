@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -20,6 +21,9 @@ class Prompt {
   // An error that ended a command (a file that cannot be read or written):
   // warning icon, OK, the program's title as caption.
   virtual void Failure(QWidget* owner, const QString& text) = 0;
+  // The same for a command that failed for some items: text above, and the
+  // items one per line, each telling why.
+  virtual void FailureList(QWidget* owner, const QString& text, const QStringList& items) = 0;
   // A one-line input box; nullopt when cancelled.
   virtual std::optional<QString> Input(QWidget* owner, const QString& caption, const QString& label,
                                        const QString& value) = 0;
@@ -31,6 +35,7 @@ class DialogPrompt : public Prompt {
   bool Confirm(QWidget* owner, const QString& text) override;
   void Error(QWidget* owner, const QString& text) override;
   void Failure(QWidget* owner, const QString& text) override;
+  void FailureList(QWidget* owner, const QString& text, const QStringList& items) override;
   std::optional<QString> Input(QWidget* owner, const QString& caption, const QString& label,
                                const QString& value) override;
 };

@@ -35,6 +35,11 @@ void FakePrompt::Failure(QWidget*, const QString& text) {
   failures << text;
 }
 
+void FakePrompt::FailureList(QWidget*, const QString& text, const QStringList& items) {
+  failures << text;
+  failureLists << items;
+}
+
 std::optional<QString> FakePrompt::Input(QWidget*, const QString& caption, const QString& label,
                                          const QString& value) {
   inputs << label;

@@ -44,12 +44,14 @@ class FakePrompt : public Prompt {
   bool Confirm(QWidget* owner, const QString& text) override;
   void Error(QWidget* owner, const QString& text) override;
   void Failure(QWidget* owner, const QString& text) override;
+  void FailureList(QWidget* owner, const QString& text, const QStringList& items) override;
   std::optional<QString> Input(QWidget* owner, const QString& caption, const QString& label,
                                const QString& value) override;
 
   std::deque<bool> answers;                         // for Confirm, in order; No when empty
   std::deque<std::optional<QString>> inputAnswers;  // cancelled when empty
   QStringList confirms, errors, failures;
+  QList<QStringList> failureLists;  // the items of each failure list; its text in failures
   // What each input box was asked with.
   QStringList inputs, inputCaptions, inputOffers;
 };

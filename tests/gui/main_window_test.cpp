@@ -21,6 +21,7 @@
 #include "components/shoperation.h"
 #include "components/tag_list_model.h"
 #include "gui_support.h"
+#include "io/journal.h"
 #include "spc_image.h"
 #include "tags/row_texts.h"
 #include "tags/write_back.h"
@@ -624,11 +625,51 @@ class MainWindowTest : public QObject {
     QCOMPARE(h.Checks(), (QList<bool>{false, true}));
     QCOMPARE(h.Status()->currentMessage(), QStringLiteral("1件書き込みました、1件失敗しました"));
     QVERIFY(!fs::exists(b));
+    // The failed file is named, with why.
+    const QString missing = PathQString(b) + QStringLiteral(" — ") +
+                            QStringLiteral("ファイルが見つからないか、開けません");
+    QCOMPARE(h.prompt.failures,
+             QStringList{QStringLiteral("1件のファイルに書き込めませんでした。理由は次のとおりです。")});
+    QCOMPARE(h.prompt.failureLists, QList<QStringList>{QStringList{missing}});
 
     h.Focus(1);
     w.S_WriteNowPosClick();
     QCOMPARE(h.Checks(), (QList<bool>{false, true}));
     QCOMPARE(h.Status()->currentMessage(), QStringLiteral("0件書き込みました、1件失敗しました"));
+    QCOMPARE(h.prompt.failureLists.size(), 2);
+  }
+
+  void aFileChangedSinceLoadingIsNamedAndNotWritten() {
+    Harness h;
+    const fs::path a = h.Spc("w/a.spc");
+    TID6_MAIN& w = h.Make();
+    w.OpenPaths({a});
+    w.Model().list().SetText(0, kColId6SongTitle, u"mine");
+    const test::Bytes theirs = test::SpcImage().Text(0x2E, "theirs", 32).bytes;
+    fs::remove(a);
+    h.dir.Write("w/a.spc", theirs);
+
+    h.Focus(0);
+    w.Model().list().SetChecked(0, true);
+    w.S_WriteNowPosClick();
+    QCOMPARE(test::ReadAll(a), theirs);
+    QCOMPARE(h.prompt.failureLists,
+             QList<QStringList>{QStringList{PathQString(a) + QStringLiteral(" — ") +
+                                            QStringLiteral("読み込んだ後にほかのプログラムが変更しています")}});
+  }
+
+  void aLoadFinishesWritesACrashInterrupted() {
+    Harness h;
+    const fs::path a = h.Spc("w/a.spc", u"Old");
+    const test::Bytes whole = test::SpcImage().Text(0x2E, "Whole", 32).bytes;
+    // What a write killed after flushing its journal leaves beside the file.
+    h.dir.Write("w/.a.spc.quenda-1-1-1.journal",
+                JournalBytes({a, *SystemFileOps().StampOf(a), whole}));
+    TID6_MAIN& w = h.Make();
+    w.OpenPaths({h.dir.path() / "w"});
+    QCOMPARE(h.Names(), QStringList{"a.spc"});
+    QCOMPARE(ToQString(w.Model().list().row(0).texts[kColId6SongTitle]), QStringLiteral("Whole"));
+    QCOMPARE(h.Status()->currentMessage(), QStringLiteral("中断されていた書き込みを1件完了しました"));
   }
 
   void anEmptyListIsNotAskedAboutWriting_data() {
