@@ -8,26 +8,29 @@ std::u16string Decimal(std::int64_t value, int width) {
   return out;
 }
 
-std::u16string DateText(std::int64_t year, std::int64_t month, std::int64_t day) {
+namespace {
+
+// Three numbers of the given widths with sep between them.
+std::u16string ThreeFields(std::int64_t a, int aWidth, std::int64_t b, std::int64_t c,
+                           char16_t sep) {
   std::u16string out;
-  out.reserve(10);
-  AppendDecimal(out, year, 4);
-  out.push_back(u'/');
-  AppendDecimal(out, month, 2);
-  out.push_back(u'/');
-  AppendDecimal(out, day, 2);
+  out.reserve(static_cast<std::size_t>(aWidth) + 6);
+  AppendDecimal(out, a, aWidth);
+  out.push_back(sep);
+  AppendDecimal(out, b, 2);
+  out.push_back(sep);
+  AppendDecimal(out, c, 2);
   return out;
 }
 
+}  // namespace
+
+std::u16string DateText(std::int64_t year, std::int64_t month, std::int64_t day) {
+  return ThreeFields(year, 4, month, day, u'/');
+}
+
 std::u16string TimeText(std::int64_t hours, std::int64_t minutes, std::int64_t seconds) {
-  std::u16string out;
-  out.reserve(8);
-  AppendDecimal(out, hours, 2);
-  out.push_back(u':');
-  AppendDecimal(out, minutes, 2);
-  out.push_back(u':');
-  AppendDecimal(out, seconds, 2);
-  return out;
+  return ThreeFields(hours, 2, minutes, seconds, u':');
 }
 
 std::u16string MuteText(std::uint32_t mask) {

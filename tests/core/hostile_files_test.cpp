@@ -30,6 +30,7 @@
 #include "tags/row_texts.h"
 #include "tags/write_back.h"
 #include "text/codepage.h"
+#include "unprivileged.h"
 
 namespace quenda {
 namespace {
@@ -39,35 +40,12 @@ using test::Bytes;
 using test::Cp932;
 using test::RecordingTarget;
 using test::SpcImage;
+using test::RunUnprivileged;
 using test::TempDir;
 
 std::vector<std::string> Relative(const std::vector<fs::path>& paths, const fs::path& root) {
   std::vector<std::string> out;
   for (const fs::path& p : paths) out.push_back(p.lexically_relative(root).string());
-  return out;
-}
-
-// Runs fn in a child process without root's rights (as "nobody"), so that
-// permission bits count, and returns what it printed.
-std::string RunUnprivileged(const std::function<std::string()>& fn) {
-  int pipefd[2];
-  if (::pipe(pipefd) != 0) return "no pipe";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipefd[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-    const std::string out = fn();
-    const ssize_t n = ::write(pipefd[1], out.data(), out.size());
-    ::_exit(n == static_cast<ssize_t>(out.size()) ? 0 : 1);
-  }
-  ::close(pipefd[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) out.append(buf, buf + n);
-  ::close(pipefd[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
   return out;
 }
 

@@ -10,12 +10,12 @@
 #include "io/safe_replace.h"
 #include "spc_image.h"
 #include "tags/id666.h"
+#include "unprivileged.h"
 
 #ifndef _WIN32
 #include <acl/libacl.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -66,19 +66,6 @@ Identity IdentityOf(const fs::path& path) {
   return {st.st_nlink,   st.st_uid,
           st.st_gid,     st.st_mode & 07777,
           AclText(path), n > 0 ? std::string(value, static_cast<std::size_t>(n)) : ""};
-}
-
-// Runs fn in a child process as the user "nobody" (when root) and tells
-// whether it returned true.
-bool AsNobody(const std::function<bool()>& fn) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-    ::_exit(fn() ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 cID666 NewTitle() {
@@ -169,7 +156,9 @@ TEST_F(IdentityTest, EveryKindOfFileStaysTheSameFile) {
     struct stat was;
     ::stat(song_.c_str(), &was);
     const Identity before = IdentityOf(song_);
-    const bool written = c.asNobody ? AsNobody([&] { return NewTitle().WriteTag(song_); })
+    const bool written = c.asNobody ? test::RunUnprivileged([&] {
+                        return NewTitle().WriteTag(song_) ? "yes" : "no";
+                      }) == "yes"
                                     : NewTitle().WriteTag(song_);
     if (closeFolder) ::chmod(dir_.path().c_str(), 0755);
     ::unsetenv("XDG_STATE_HOME");

@@ -202,6 +202,26 @@ class KilledBatch : public ::testing::Test {
     return pid;
   }
 
+  // Runs the batch up to its stopAt-th step and kills it there. Returns the
+  // killed child, 0 when the batch ran to its end first, -1 on a failure.
+  pid_t KillAtStep(int stopAt) const {
+    const pid_t child = StartBatch([stopAt] { return std::make_unique<StoppingOps>(stopAt); });
+    int status = 0;
+    if (child <= 0 || ::waitpid(child, &status, WUNTRACED) != child) {
+      ADD_FAILURE() << "the batch did not start";
+      return -1;
+    }
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      return 0;
+    }
+    EXPECT_TRUE(WIFSTOPPED(status));
+    EXPECT_EQ(::kill(child, SIGKILL), 0);
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    return child;
+  }
+
   // Every file holds its old bytes or its new ones, and nothing else is in
   // the folder but temporary files of the killed child. Returns those.
   std::vector<std::string> CheckAfterKill(pid_t child) const {
@@ -255,20 +275,13 @@ TEST_F(KilledBatch, KillAtEveryStepLeavesEachFileOldOrNew) {
   for (int stopAt = 0;; ++stopAt) {
     SCOPED_TRACE("kill point " + std::to_string(stopAt));
     ResetFiles();
-    const pid_t child = StartBatch([stopAt] { return std::make_unique<StoppingOps>(stopAt); });
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-    if (WIFEXITED(status)) {
+    const pid_t child = KillAtStep(stopAt);
+    if (child < 0) break;
+    if (child == 0) {
       // Past the last point: the batch ran to its end.
-      EXPECT_EQ(WEXITSTATUS(status), 0);
       for (int i = 0; i < kFiles; ++i) EXPECT_EQ(test::ReadAll(PathOf(i)), new_[i]) << names_[i];
       break;
     }
-    ASSERT_TRUE(WIFSTOPPED(status));
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
     ++points;
 
     const std::vector<std::string> temps = CheckAfterKill(child);
@@ -290,12 +303,9 @@ TEST_F(KilledBatch, KillInPlaceAtEveryStepRecoversEachFileOldOrNew) {
   for (int stopAt = 0;; ++stopAt) {
     SCOPED_TRACE("kill point " + std::to_string(stopAt));
     ResetLinkedFiles();
-    const pid_t child = StartBatch([stopAt] { return std::make_unique<StoppingOps>(stopAt); });
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-    if (WIFEXITED(status)) {
-      EXPECT_EQ(WEXITSTATUS(status), 0);
+    const pid_t child = KillAtStep(stopAt);
+    if (child < 0) break;
+    if (child == 0) {
       for (int i = 0; i < kFiles; ++i) {
         EXPECT_EQ(test::ReadAll(PathOf(i)), new_[i]) << names_[i];
         EXPECT_EQ(test::ReadAll(links_.path() / names_[i]), new_[i]) << names_[i];
@@ -303,9 +313,6 @@ TEST_F(KilledBatch, KillInPlaceAtEveryStepRecoversEachFileOldOrNew) {
       EXPECT_EQ(test::ListFolder(dir_.path()).size(), static_cast<std::size_t>(kFiles));
       break;
     }
-    ASSERT_TRUE(WIFSTOPPED(status));
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
     ++points;
     // A torn file is only ever one a journal can finish: recovered, every
     // file is old or new under both its names, and no journal is left.
