@@ -94,7 +94,8 @@ constexpr const char kApplyUsage[] =
     "Loads each PATH as 'list' does, applies TSV to the rows as the tab-separated\n"
     "import does, then writes every row back into its SPC file as the \"write all\"\n"
     "command does. Prints \"ok<TAB>path\" or \"failed<TAB>path\" per row in order,\n"
-    "the path escaped as 'list' escapes its texts.\n"
+    "the path escaped as 'list' escapes its texts; each failed row's reason\n"
+    "goes to stderr.\n"
     "\n"
     "TSV is text in the system code page (CP932 unless QUENDA_CODEPAGE names\n"
     "another). Line i replaces columns 1 to 32 of row i; lines end with CR LF,\n"
@@ -219,6 +220,25 @@ void ReportRecovered(const RecoveredJournal& journal) {
                   PathUtf8(journal.journal) + " stays");
       break;
   }
+}
+
+// Why a row was not written, for stderr.
+const char* WriteFailureReason(WriteFailure failure) {
+  switch (failure) {
+    case WriteFailure::None:
+      break;
+    case WriteFailure::CannotOpen:
+      return "not written: the file is gone or cannot be opened";
+    case WriteFailure::ReadOnly:
+      return "not written: the file may not be changed";
+    case WriteFailure::NotSpc:
+      return "not written: no SPC file";
+    case WriteFailure::ChangedSinceLoad:
+      return "not written: the file changed after it was loaded";
+    case WriteFailure::CannotWrite:
+      return "not written: the new content could not be stored (a full disk?)";
+  }
+  return "not written";
 }
 
 void ReportCannotOpen(const fs::path& path) {
@@ -436,7 +456,9 @@ int RunApply(const Args& args) {
   for (std::size_t k = 0; k < rows.size(); ++k) {
     anyFailed = anyFailed || !written[k].written;
     std::string line = written[k].written ? "ok\t" : "failed\t";
-    line += Escape(list.row(rows[k]).texts[kColFullPath]);
+    const std::string path = Escape(list.row(rows[k]).texts[kColFullPath]);
+    if (!written[k].written) ReportError(path + ": " + WriteFailureReason(written[k].failure));
+    line += path;
     line += '\n';
     WriteOut(line);
   }

@@ -40,9 +40,9 @@ std::string ReadText(const fs::path& path) {
 
 // Runs quenda-cli with args in the folder cwd. Its standard output goes to
 // outPath when given (/dev/full), else it is captured like its standard
-// error.
+// error. Unprivileged, it runs as "nobody" when the test runs as root.
 CliRun RunCli(const fs::path& cwd, const std::vector<std::string>& args,
-              const char* outPath = nullptr) {
+              const char* outPath = nullptr, bool unprivileged = false) {
   TempDir captured;
   const fs::path out = outPath ? fs::path(outPath) : captured.path() / "out";
   const fs::path err = captured.path() / "err";
@@ -57,6 +57,8 @@ CliRun RunCli(const fs::path& cwd, const std::vector<std::string>& args,
     const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 ||
         ::chdir(cwd.c_str()) != 0)
+      ::_exit(127);
+    if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
       ::_exit(127);
     ::execv(argv[0], argv.data());
     ::_exit(127);
@@ -165,6 +167,26 @@ TEST_F(CliTest, ApplyEscapesItsPathsAsListDoes) {
   EXPECT_EQ(applied.status, 0) << applied.err;
   EXPECT_EQ(Lines(applied.out),
             (std::vector<std::string>{"ok\t" + Field(rows[0], 33), "ok\t" + Field(rows[1], 33)}));
+}
+
+TEST_F(CliTest, ApplySaysWhyARowWasNotWritten) {
+  // A file its user may not change, in a folder open to all.
+  fs::permissions(dir_.path(), fs::perms::all, fs::perm_options::add);
+  fs::permissions(Path("set"), fs::perms::all, fs::perm_options::add);
+  fs::permissions(a_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(b_, fs::perms::all, fs::perm_options::add);
+  const fs::path tsv = dir_.Write("two.txt", "\tNew A\t\r\n\tNew B\t\r\n");
+  fs::permissions(tsv, fs::perms::others_read, fs::perm_options::add);
+  const Bytes before = test::ReadAll(a_);
+
+  const CliRun run = RunCli(dir_.path(), {"apply", "two.txt", "set/a.spc", "set/b.spc"}, nullptr,
+                            /*unprivileged=*/true);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"failed\t" + a_.string(),
+                                                      "ok\t" + b_.string()}));
+  EXPECT_TRUE(Has(run.err, a_.string() + ": not written: the file may not be changed"))
+      << run.err;
+  EXPECT_EQ(test::ReadAll(a_), before);
 }
 
 TEST_F(CliTest, AnExportNeverReplacesAnSpcFileOrAFileItRead) {
