@@ -1,5 +1,9 @@
 #include "components/tag_list_model.h"
 
+#include <QBrush>
+#include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -20,6 +24,13 @@ Qt::Alignment ColumnAlignment(int column) {
 }
 
 }  // namespace
+
+QBrush ChangedCellBrush() {
+  // Amber under the text: pale on a light list, deep on a dark one, so the
+  // text keeps its contrast in both.
+  const bool dark = QGuiApplication::palette().color(QPalette::Base).lightness() < 128;
+  return dark ? QBrush(QColor(96, 74, 18)) : QBrush(QColor(255, 230, 160));
+}
 
 TagListModel::TagListModel(QObject* parent) : QAbstractTableModel(parent) {
   captions_.reserve(kColumnCount);
@@ -51,6 +62,12 @@ QVariant TagListModel::data(const QModelIndex& index, int role) const {
       return list_.row(row).checked ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(ColumnAlignment(index.column()));
+    case Qt::BackgroundRole: {
+      const TagRow& r = list_.row(row);
+      const bool changed =
+          index.column() == kColFileName ? r.Changed() : r.CellChanged(index.column());
+      return changed ? QVariant(ChangedCellBrush()) : QVariant();
+    }
     default:
       return QVariant();
   }
@@ -98,12 +115,16 @@ void TagListModel::Clear() {
   }
 }
 
-void TagListModel::RowsAppending(std::size_t first, std::size_t count) {
+void TagListModel::RowsInserting(std::size_t first, std::size_t count) {
   beginInsertRows(QModelIndex(), static_cast<int>(first), static_cast<int>(first + count - 1));
 }
 
-void TagListModel::RowsAppended() {
+void TagListModel::RowsInserted() {
   endInsertRows();
+}
+
+void TagListModel::ChangedRowsCounted(std::size_t count) {
+  emit changedRowsCounted(static_cast<qsizetype>(count));
 }
 
 void TagListModel::RowsRemoving(std::size_t first, std::size_t last) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QBrush>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -25,8 +26,9 @@ class TagListModel : public QAbstractTableModel, private TagListObserver {
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-  // Column texts for display, the check box of column 0 and the columns'
-  // alignment.
+  // Column texts for display, the check box of column 0, the columns'
+  // alignment, and a background for the cells that differ from their files
+  // (and the file name of their rows).
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   // Only the check box of column 0 can be set.
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -45,9 +47,13 @@ class TagListModel : public QAbstractTableModel, private TagListObserver {
   // the window need not wait for.
   void Clear();
 
+ signals:
+  // The number of rows that differ from their files changed.
+  void changedRowsCounted(qsizetype count);
+
  private:
-  void RowsAppending(std::size_t first, std::size_t count) override;
-  void RowsAppended() override;
+  void RowsInserting(std::size_t first, std::size_t count) override;
+  void RowsInserted() override;
   void RowsRemoving(std::size_t first, std::size_t last) override;
   void RowsRemoved() override;
   void Resetting() override;
@@ -55,9 +61,14 @@ class TagListModel : public QAbstractTableModel, private TagListObserver {
   void TextsChanged(std::size_t firstRow, std::size_t lastRow, int firstColumn,
                     int lastColumn) override;
   void ChecksChanged(std::size_t firstRow, std::size_t lastRow) override;
+  void ChangedRowsCounted(std::size_t count) override;
 
   TagList list_;
   QStringList captions_;
 };
+
+// The background of a cell that differs from its file, for the list's
+// palette (light or dark).
+QBrush ChangedCellBrush();
 
 }  // namespace quenda

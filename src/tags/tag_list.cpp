@@ -1,6 +1,8 @@
 #include "tags/tag_list.h"
 
 #include <algorithm>
+#include <iterator>
+#include <stdexcept>
 #include <utility>
 
 namespace quenda {
@@ -15,42 +17,92 @@ constexpr std::size_t kMaxRunsToTell = 64;
 
 TagList::Batch::~Batch() {
   if (--list_.batchDepth_ > 0) return;
-  if (const auto area = std::exchange(list_.pendingTexts_, std::nullopt)) list_.TellTexts(*area);
-  if (const auto rows = std::exchange(list_.pendingChecks_, std::nullopt))
-    list_.TellChecks(rows->first, rows->second);
+  list_.TellPending();
 }
 
-std::uint64_t RowDigest(const RowTexts& texts) {
-  // FNV-1a over each text's length and units, so that no two different rows
-  // hash the same input.
-  std::uint64_t hash = 14695981039346656037ull;
-  const auto mix = [&hash](std::uint64_t value) {
-    hash ^= value;
-    hash *= 1099511628211ull;
-  };
-  for (const std::u16string& text : texts) {
-    mix(text.size());
-    for (char16_t unit : text) mix(unit);
+void TagList::TellPending() {
+  if (!observer_) return;
+  if (const auto area = std::exchange(pendingTexts_, std::nullopt)) {
+    observer_->TextsChanged(area->firstRow, area->lastRow, area->firstColumn, area->lastColumn);
   }
-  return hash;
+  if (const auto rows = std::exchange(pendingChecks_, std::nullopt))
+    observer_->ChecksChanged(rows->first, rows->second);
+}
+
+const std::u16string* RowOrigin::FileTextOf(int column) const {
+  for (const FileText& given : fileTexts) {
+    if (given.column == column) return &given.text;
+  }
+  return nullptr;
+}
+
+bool RowOrigin::Unchanged(const RowTexts& texts) const {
+  return std::all_of(fileTexts.begin(), fileTexts.end(), [&texts](const FileText& given) {
+    return texts[given.column] == given.text;
+  });
+}
+
+bool TagRow::CellChanged(int column) const {
+  if (!origin) return false;
+  const std::u16string* given = origin->FileTextOf(column);
+  return given && *given != texts[static_cast<std::size_t>(column)];
+}
+
+const std::u16string& TagRow::FileTextOf(int column) const {
+  const std::u16string* given = origin ? origin->FileTextOf(column) : nullptr;
+  return given ? *given : texts[static_cast<std::size_t>(column)];
+}
+
+std::vector<CellChange> ChangedCells(const TagRow& row) {
+  std::vector<CellChange> changes;
+  for (int c = 0; c < kColumnCount; ++c) {
+    if (row.CellChanged(c))
+      changes.push_back({c, row.FileTextOf(c), row.texts[static_cast<std::size_t>(c)]});
+  }
+  return changes;
+}
+
+TagList::Recording::Recording(TagList& list, ListStep& step) : list_(list) {
+  if (list_.recordDepth_++ == 0) list_.step_ = &step;
+}
+
+TagList::Recording::~Recording() {
+  if (--list_.recordDepth_ == 0) list_.step_ = nullptr;
 }
 
 std::size_t TagList::Append(RowTexts texts, std::optional<RowOrigin> origin) {
   const std::size_t at = rows_.size();
-  if (observer_) observer_->RowsAppending(at, 1);
+  const std::size_t counted = changedRows_;
+  TellPending();
+  if (observer_) observer_->RowsInserting(at, 1);
   AddPath(texts[kColFullPath]);
   rows_.push_back(TagRow{std::move(texts), false, std::move(origin)});
-  if (observer_) observer_->RowsAppended();
+  Count(rows_.back(), 1);
+  if (step_) {
+    auto* added = step_->empty() ? nullptr : std::get_if<ListStep::Added>(&step_->changes_.back());
+    if (added && added->first + added->count == at) {
+      ++added->count;
+    } else {
+      step_->changes_.emplace_back(ListStep::Added{at, 1, {}});
+    }
+  }
+  if (observer_) observer_->RowsInserted();
+  TellCount(counted);
   return at;
 }
 
 std::size_t TagList::AppendRead(RowTexts texts, std::optional<FileStamp> stamp) {
-  const std::uint64_t digest = RowDigest(texts);
-  return Append(std::move(texts), RowOrigin{digest, stamp});
+  return Append(std::move(texts), RowOrigin{stamp, {}});
 }
 
 void TagList::SetOrigin(std::size_t row, std::optional<RowOrigin> origin) {
-  rows_.at(row).origin = std::move(origin);
+  TagRow& r = rows_.at(row);
+  const std::size_t counted = changedRows_;
+  Count(r, -1);
+  r.origin = std::move(origin);
+  Count(r, 1);
+  TellTexts({row, row, 0, kColumnCount - 1});
+  TellCount(counted);
 }
 
 void TagList::Reserve(std::size_t rows) {
@@ -58,46 +110,59 @@ void TagList::Reserve(std::size_t rows) {
   pathCounts_.reserve(pathCounts_.size() + rows);
 }
 
-void TagList::SetText(std::size_t row, int column, std::u16string text) {
-  std::u16string& cell = rows_.at(row).texts.at(static_cast<std::size_t>(column));
-  if (cell == text) return;
+void TagList::ChangeCell(std::size_t row, int column, std::u16string text) {
+  if (rows_.at(row).texts.at(static_cast<std::size_t>(column)) == text) return;
+  std::u16string before = SwapCell(row, column, std::move(text));
+  if (step_) {
+    step_->EditsAtEnd().cells.push_back(
+        {static_cast<std::uint32_t>(row), static_cast<std::uint8_t>(column), std::move(before)});
+  }
+}
+
+std::u16string TagList::SwapCell(std::size_t row, int column, std::u16string text) {
+  TagRow& r = rows_.at(row);
+  std::u16string& cell = r.texts.at(static_cast<std::size_t>(column));
+  const std::size_t counted = changedRows_;
+  Count(r, -1);
+  if (r.origin && !r.origin->FileTextOf(column))
+    r.origin->fileTexts.push_back({static_cast<std::uint8_t>(column), cell});
   if (column == kColFullPath) {
     AddPath(text);
     DropPath(cell);
   }
-  cell = std::move(text);
+  std::swap(cell, text);
+  Count(r, 1);
   TellTexts({row, row, column, column});
+  TellCount(counted);
+  return text;
+}
+
+void TagList::ChangeTick(std::size_t row, bool checked) {
+  TagRow& r = rows_.at(row);
+  if (r.checked == checked) return;
+  if (step_) step_->EditsAtEnd().ticks.push_back({static_cast<std::uint32_t>(row), r.checked, checked});
+  r.checked = checked;
+  TellChecks(row, row);
+}
+
+void TagList::SetText(std::size_t row, int column, std::u16string text) {
+  ChangeCell(row, column, std::move(text));
 }
 
 void TagList::SetTexts(std::size_t row, const RowTexts& texts) {
-  int first = kColumnCount;
-  int last = -1;
-  for (int c = 0; c < kColumnCount; ++c) {
-    const std::u16string& text = texts[static_cast<std::size_t>(c)];
-    std::u16string& cell = rows_.at(row).texts[static_cast<std::size_t>(c)];
-    if (cell == text) continue;
-    if (c == kColFullPath) {
-      AddPath(text);
-      DropPath(cell);
-    }
-    cell = text;
-    first = std::min(first, c);
-    last = c;
-  }
-  if (last >= 0) TellTexts({row, row, first, last});
+  // One notice, for the columns that changed.
+  Batch batch(*this);
+  for (int c = 0; c < kColumnCount; ++c) ChangeCell(row, c, texts[static_cast<std::size_t>(c)]);
 }
 
 void TagList::SetChecked(std::size_t row, bool checked) {
-  TagRow& r = rows_.at(row);
-  if (r.checked == checked) return;
-  r.checked = checked;
-  TellChecks(row, row);
+  ChangeTick(row, checked);
 }
 
 void TagList::CheckAll(CheckChange change) {
   Batch batch(*this);
   for (std::size_t r = 0; r < rows_.size(); ++r) {
-    SetChecked(r, change == CheckChange::Check     ? true
+    ChangeTick(r, change == CheckChange::Check     ? true
                   : change == CheckChange::Uncheck ? false
                                                    : !rows_[r].checked);
   }
@@ -106,8 +171,8 @@ void TagList::CheckAll(CheckChange change) {
 void TagList::FillColumn(std::size_t first, int column, const std::u16string& text) {
   Batch batch(*this);
   for (std::size_t r = first; r < rows_.size(); ++r) {
-    SetText(r, column, text);
-    SetChecked(r, true);
+    ChangeCell(r, column, text);
+    ChangeTick(r, true);
   }
 }
 
@@ -130,16 +195,30 @@ void TagList::RemoveRows(std::span<const std::size_t> indices) {
       runs.emplace_back(i, i);
     }
   }
-  for (std::size_t i : doomed) DropPath(rows_[i].texts[kColFullPath]);
+  std::vector<TagRow> removed = RemoveRuns(runs);
+  if (step_) step_->changes_.emplace_back(ListStep::Removed{std::move(runs), std::move(removed)});
+}
 
+std::vector<TagRow> TagList::RemoveRuns(
+    const std::vector<std::pair<std::size_t, std::size_t>>& runs) {
+  const std::size_t counted = changedRows_;
+  TellPending();
+  std::vector<TagRow> removed;
+  for (const auto& [first, last] : runs) {
+    for (std::size_t i = first; i <= last; ++i) {
+      DropPath(rows_[i].texts[kColFullPath]);
+      Count(rows_[i], -1);
+      removed.push_back(std::move(rows_[i]));
+    }
+  }
   if (!observer_ || runs.size() > kMaxRunsToTell) {
     if (observer_) observer_->Resetting();
     // One pass: every kept row moves down over the gaps.
     std::size_t out = 0;
-    auto next = doomed.begin();
+    auto run = runs.begin();
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-      if (next != doomed.end() && *next == i) {
-        ++next;
+      if (run != runs.end() && i >= run->first) {
+        if (i == run->second) ++run;
         continue;
       }
       if (out != i) rows_[out] = std::move(rows_[i]);
@@ -147,23 +226,87 @@ void TagList::RemoveRows(std::span<const std::size_t> indices) {
     }
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(out), rows_.end());
     if (observer_) observer_->ResetDone();
-    return;
+  } else {
+    // From the bottom up, so the indices of the runs still to go stay
+    // valid; a view keeps its current row and the selection of the rows
+    // that stay.
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+      observer_->RowsRemoving(it->first, it->second);
+      rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(it->first),
+                  rows_.begin() + static_cast<std::ptrdiff_t>(it->second + 1));
+      observer_->RowsRemoved();
+    }
   }
-  // From the bottom up, so the indices of the runs still to go stay valid;
-  // a view keeps its current row and the selection of the rows that stay.
-  for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-    observer_->RowsRemoving(it->first, it->second);
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(it->first),
-                rows_.begin() + static_cast<std::ptrdiff_t>(it->second + 1));
-    observer_->RowsRemoved();
+  TellCount(counted);
+  return removed;
+}
+
+void TagList::RestoreRuns(const std::vector<std::pair<std::size_t, std::size_t>>& runs,
+                          std::vector<TagRow> rows) {
+  const std::size_t counted = changedRows_;
+  TellPending();
+  for (const TagRow& row : rows) {
+    AddPath(row.texts[kColFullPath]);
+    Count(row, 1);
   }
+  auto from = rows.begin();
+  if (!observer_ || runs.size() > kMaxRunsToTell) {
+    if (observer_) observer_->Resetting();
+    // One pass: the kept rows and the returning ones merge by index.
+    std::vector<TagRow> merged;
+    merged.reserve(rows_.size() + rows.size());
+    auto kept = rows_.begin();
+    auto run = runs.begin();
+    while (from != rows.end() || kept != rows_.end()) {
+      if (run != runs.end() && merged.size() >= run->first) {
+        merged.push_back(std::move(*from++));
+        if (merged.size() > run->second) ++run;
+      } else {
+        merged.push_back(std::move(*kept++));
+      }
+    }
+    rows_.swap(merged);
+    if (observer_) observer_->ResetDone();
+  } else {
+    // From the top down, so each run goes back where it stood.
+    for (const auto& [first, last] : runs) {
+      const std::size_t count = last - first + 1;
+      observer_->RowsInserting(first, count);
+      rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(first),
+                   std::make_move_iterator(from),
+                   std::make_move_iterator(from + static_cast<std::ptrdiff_t>(count)));
+      from += static_cast<std::ptrdiff_t>(count);
+      observer_->RowsInserted();
+    }
+  }
+  TellCount(counted);
+}
+
+std::vector<TagRow> TagList::TakeRows(std::size_t first, std::size_t count) {
+  if (count == 0) return {};
+  return RemoveRuns({{first, first + count - 1}});
+}
+
+void TagList::InsertRows(std::size_t first, std::vector<TagRow> rows) {
+  if (rows.empty()) return;
+  const std::size_t last = first + rows.size() - 1;
+  RestoreRuns({{first, last}}, std::move(rows));
 }
 
 void TagList::Clear() {
-  (void)TakeContents();
+  if (!step_) {
+    (void)TakeContents();
+    return;
+  }
+  if (rows_.empty()) return;
+  std::vector<std::pair<std::size_t, std::size_t>> all{{0, rows_.size() - 1}};
+  std::vector<TagRow> removed = RemoveRuns(all);
+  step_->changes_.emplace_back(ListStep::Removed{std::move(all), std::move(removed)});
 }
 
 TagList::Contents TagList::TakeContents() {
+  if (step_) throw std::logic_error("TagList::TakeContents while recording");
+  const std::size_t counted = changedRows_;
   if (observer_) observer_->Resetting();
   // Swapping with empty containers gives the memory of a large list back.
   Contents taken;
@@ -171,12 +314,22 @@ TagList::Contents TagList::TakeContents() {
   taken.paths.swap(pathCounts_);
   pendingTexts_.reset();
   pendingChecks_.reset();
+  changedRows_ = 0;
   if (observer_) observer_->ResetDone();
+  TellCount(counted);
   return taken;
 }
 
 bool TagList::IsPathListed(std::u16string_view path) const {
   return pathCounts_.find(path) != pathCounts_.end();
+}
+
+void TagList::Count(const TagRow& row, int sign) {
+  if (row.Changed()) changedRows_ += static_cast<std::size_t>(sign);
+}
+
+void TagList::TellCount(std::size_t before) {
+  if (observer_ && changedRows_ != before) observer_->ChangedRowsCounted(changedRows_);
 }
 
 void TagList::AddPath(const std::u16string& path) {
@@ -214,6 +367,99 @@ void TagList::TellChecks(std::size_t firstRow, std::size_t lastRow) {
     return;
   }
   observer_->ChecksChanged(firstRow, lastRow);
+}
+
+}  // namespace quenda
+
+namespace quenda {
+
+namespace {
+
+std::size_t TextBytes(const std::u16string& text) {
+  // Short texts live inside the string itself.
+  static const std::size_t inline_ = std::u16string().capacity();
+  return text.capacity() > inline_ ? (text.capacity() + 1) * sizeof(char16_t) : 0;
+}
+
+std::size_t RowsBytes(const std::vector<TagRow>& rows) {
+  std::size_t bytes = rows.capacity() * sizeof(TagRow);
+  for (const TagRow& row : rows) {
+    for (const std::u16string& text : row.texts) bytes += TextBytes(text);
+    if (!row.origin) continue;
+    bytes += row.origin->fileTexts.capacity() * sizeof(FileText);
+    for (const FileText& given : row.origin->fileTexts) bytes += TextBytes(given.text);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+ListStep::Edits& ListStep::EditsAtEnd() {
+  if (changes_.empty() || !std::holds_alternative<Edits>(changes_.back()))
+    changes_.emplace_back(Edits{});
+  return std::get<Edits>(changes_.back());
+}
+
+void ListStep::Undo(TagList& list) {
+  if (undone_ || list.recording()) throw std::logic_error("ListStep::Undo out of order");
+  TagList::Batch batch(list);
+  for (auto change = changes_.rbegin(); change != changes_.rend(); ++change) {
+    if (auto* edits = std::get_if<Edits>(&*change)) {
+      for (auto cell = edits->cells.rbegin(); cell != edits->cells.rend(); ++cell)
+        cell->text = list.SwapCell(cell->row, cell->column, std::move(cell->text));
+      for (auto tick = edits->ticks.rbegin(); tick != edits->ticks.rend(); ++tick)
+        list.ChangeTick(tick->row, tick->before);
+    } else if (auto* added = std::get_if<Added>(&*change)) {
+      added->rows = list.TakeRows(added->first, added->count);
+    } else {
+      auto& removed = std::get<Removed>(*change);
+      list.RestoreRuns(removed.runs, std::exchange(removed.rows, {}));
+    }
+  }
+  undone_ = true;
+}
+
+void ListStep::Redo(TagList& list) {
+  if (!undone_ || list.recording()) throw std::logic_error("ListStep::Redo out of order");
+  TagList::Batch batch(list);
+  for (Change& change : changes_) {
+    if (auto* edits = std::get_if<Edits>(&change)) {
+      for (CellText& cell : edits->cells)
+        cell.text = list.SwapCell(cell.row, cell.column, std::move(cell.text));
+      for (const Tick& tick : edits->ticks) list.ChangeTick(tick.row, tick.after);
+    } else if (auto* added = std::get_if<Added>(&change)) {
+      list.InsertRows(added->first, std::exchange(added->rows, {}));
+    } else {
+      auto& removed = std::get<Removed>(change);
+      removed.rows = list.RemoveRuns(removed.runs);
+    }
+  }
+  undone_ = false;
+}
+
+std::size_t ListStep::Bytes() const {
+  std::size_t bytes = sizeof(ListStep) + changes_.capacity() * sizeof(Change);
+  for (const Change& change : changes_) {
+    if (const auto* edits = std::get_if<Edits>(&change)) {
+      bytes += edits->cells.capacity() * sizeof(CellText) + edits->ticks.capacity() * sizeof(Tick);
+      for (const CellText& cell : edits->cells) bytes += TextBytes(cell.text);
+    } else if (const auto* added = std::get_if<Added>(&change)) {
+      bytes += RowsBytes(added->rows);
+    } else {
+      const auto& removed = std::get<Removed>(change);
+      bytes += removed.runs.capacity() * sizeof(removed.runs[0]) + RowsBytes(removed.rows);
+    }
+  }
+  return bytes;
+}
+
+std::size_t ListStep::HeldRows() const {
+  std::size_t rows = 0;
+  for (const Change& change : changes_) {
+    if (const auto* added = std::get_if<Added>(&change)) rows += added->rows.size();
+    if (const auto* removed = std::get_if<Removed>(&change)) rows += removed->rows.size();
+  }
+  return rows;
 }
 
 }  // namespace quenda

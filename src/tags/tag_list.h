@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "io/byte_source.h"
@@ -20,16 +21,25 @@
 
 namespace quenda {
 
-// A digest of a row's 34 texts: equal texts, equal digests; a different row
-// has the same digest by chance once in 2^64.
-std::uint64_t RowDigest(const RowTexts& texts);
+// A cell's text as the row's file gave it, kept from the cell's first change.
+struct FileText {
+  std::uint8_t column = 0;
+  std::u16string text;
+};
 
-// What a row read from its file remembers of it: the digest of the texts
-// the file gave, so that a write leaves a row nobody changed alone, and the
-// file's stamp, so that a write refuses a file changed since.
+// What a row read from its file remembers of it: the file's stamp, so that
+// a write refuses a file changed since, and the file's texts of the cells
+// changed since, so that a write leaves a row nobody changed alone and a
+// view can mark what changed. Only changed cells are kept: a fill over a
+// column of every row keeps one text per row, not 34.
 struct RowOrigin {
-  std::uint64_t digest = 0;
   std::optional<FileStamp> stamp;
+  std::vector<FileText> fileTexts;  // by the order of first change
+
+  // The file's text of column; null while the cell was never changed.
+  const std::u16string* FileTextOf(int column) const;
+  // Whether texts are what the file gave.
+  bool Unchanged(const RowTexts& texts) const;
 };
 
 struct TagRow {
@@ -37,8 +47,89 @@ struct TagRow {
   bool checked = false;
   std::optional<RowOrigin> origin;  // none for a row not read from a file
 
-  // Whether the row still shows what its file gave it.
-  bool Unchanged() const { return origin && origin->digest == RowDigest(texts); }
+  // Whether the row still shows what its file gave it; false for a row
+  // without a file.
+  bool Unchanged() const { return origin && origin->Unchanged(texts); }
+  // Whether the row differs from what its file gave it; false for a row
+  // without a file.
+  bool Changed() const { return origin && !origin->Unchanged(texts); }
+  // Whether the cell's text differs from what the file gave.
+  bool CellChanged(int column) const;
+  // The cell's text as the file gave it.
+  const std::u16string& FileTextOf(int column) const;
+};
+
+// A cell that differs from the row's file: its column, the file's text and
+// the row's.
+struct CellChange {
+  int column = 0;
+  std::u16string before, after;
+};
+
+// The cells of row that differ from its file, by column.
+std::vector<CellChange> ChangedCells(const TagRow& row);
+
+class TagList;
+
+// The changes one command made to a TagList, kept so that they can be taken
+// back and made again. A step refers to rows by index: steps must be undone
+// and redone in the order of a history, with no other change of the rows'
+// number or order in between (ticking rows and writing them are fine).
+class ListStep {
+ public:
+  ListStep() = default;
+  ListStep(ListStep&&) noexcept = default;
+  ListStep& operator=(ListStep&&) noexcept = default;
+  ListStep(const ListStep&) = delete;
+  ListStep& operator=(const ListStep&) = delete;
+
+  bool empty() const { return changes_.empty(); }
+  bool undone() const { return undone_; }
+  // Takes the changes back, the last first; then makes them again. Each
+  // must follow the other (Undo first); otherwise std::logic_error.
+  void Undo(TagList& list);
+  void Redo(TagList& list);
+  // About how much memory the step holds.
+  std::size_t Bytes() const;
+  // How many whole rows it holds (rows it removed, or added and undid).
+  std::size_t HeldRows() const;
+
+ private:
+  friend class TagList;
+  // A changed cell and its other text: the one before while the step is
+  // done, the one after while it is undone (so each text is held once).
+  struct CellText {
+    std::uint32_t row;
+    std::uint8_t column;
+    std::u16string text;
+  };
+  struct Tick {
+    std::uint32_t row;
+    bool before, after;
+  };
+  // Changes of cells and ticks; their order among each other matters only
+  // within a kind.
+  struct Edits {
+    std::vector<CellText> cells;
+    std::vector<Tick> ticks;
+  };
+  // Rows [first, first + count) were added; held here while undone.
+  struct Added {
+    std::size_t first = 0, count = 0;
+    std::vector<TagRow> rows;
+  };
+  // The rows in the runs [first, last] (indices before the removal) were
+  // removed; held here while done.
+  struct Removed {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::vector<TagRow> rows;
+  };
+  using Change = std::variant<Edits, Added, Removed>;
+
+  Edits& EditsAtEnd();
+
+  std::vector<Change> changes_;
+  bool undone_ = false;
 };
 
 // Told of every change of a TagList, so that a view can follow it. Changes
@@ -47,9 +138,9 @@ struct TagRow {
 class TagListObserver {
  public:
   virtual ~TagListObserver() = default;
-  // Rows [first, first + count) are about to be appended; then they were.
-  virtual void RowsAppending(std::size_t first, std::size_t count) = 0;
-  virtual void RowsAppended() = 0;
+  // Rows are about to be inserted at [first, first + count); then they were.
+  virtual void RowsInserting(std::size_t first, std::size_t count) = 0;
+  virtual void RowsInserted() = 0;
   // Rows [first, last] are about to be removed; then they were.
   virtual void RowsRemoving(std::size_t first, std::size_t last) = 0;
   virtual void RowsRemoved() = 0;
@@ -63,15 +154,20 @@ class TagListObserver {
                             int lastColumn) = 0;
   // The ticks of rows [firstRow, lastRow] may have changed.
   virtual void ChecksChanged(std::size_t firstRow, std::size_t lastRow) = 0;
+  // The number of changed rows (ChangedRows) is now count.
+  virtual void ChangedRowsCounted(std::size_t /*count*/) {}
 };
 
 class TagList {
  public:
   TagList() = default;
   // A copy, or a list moved from another, has no observer.
-  TagList(const TagList& other) : rows_(other.rows_), pathCounts_(other.pathCounts_) {}
+  TagList(const TagList& other)
+      : rows_(other.rows_), pathCounts_(other.pathCounts_), changedRows_(other.changedRows_) {}
   TagList(TagList&& other) noexcept
-      : rows_(std::move(other.rows_)), pathCounts_(std::move(other.pathCounts_)) {}
+      : rows_(std::move(other.rows_)),
+        pathCounts_(std::move(other.pathCounts_)),
+        changedRows_(std::exchange(other.changedRows_, 0)) {}
   TagList& operator=(const TagList&) = delete;
   TagList& operator=(TagList&&) = delete;
 
@@ -79,6 +175,9 @@ class TagList {
   bool empty() const { return rows_.empty(); }
   // Indices are checked: a row that does not exist throws std::out_of_range.
   const TagRow& row(std::size_t index) const { return rows_.at(index); }
+
+  // How many rows differ from what their files gave them (TagRow::Changed).
+  std::size_t ChangedRows() const { return changedRows_; }
 
   // The one observer told of every change from now on; nullptr for none.
   void SetObserver(TagListObserver* observer) { observer_ = observer; }
@@ -95,7 +194,9 @@ class TagList {
   // changed, once.
   void SetTexts(std::size_t row, const RowTexts& texts);
   void SetChecked(std::size_t row, bool checked);
-  // What the row's file holds now (after a write); not a change of the row.
+  // What the row's file holds now (after a write); not a change of the row
+  // and never recorded, though the observer hears of it (marks of changed
+  // cells may go).
   void SetOrigin(std::size_t row, std::optional<RowOrigin> origin);
   enum class CheckChange { Check, Uncheck, Invert };
   // Ticks, unticks or flips every row, as one batch.
@@ -106,11 +207,12 @@ class TagList {
   // Removes the rows at the given indices, in any order; duplicates and
   // indices past the end are ignored. The other rows keep their order.
   void RemoveRows(std::span<const std::size_t> indices);
+  // Removes every row. While recording, the rows go into the step.
   void Clear();
 
   // The rows and the path index, taken out of a list that is then empty,
   // for whoever wants to free them elsewhere (freeing tens of thousands of
-  // rows takes a while).
+  // rows takes a while). Not while recording: std::logic_error.
   struct PathHash {
     using is_transparent = void;
     std::size_t operator()(std::u16string_view s) const {
@@ -133,8 +235,9 @@ class TagList {
 
   // Gathers the changes of texts and ticks made while it lives into one
   // notice each, the rectangle around them, so that a command that changes
-  // many cells makes the view repaint once. Rows must not be added or
-  // removed meanwhile. Batches may nest; the outermost one tells.
+  // many cells makes the view repaint once. Rows added or removed meanwhile
+  // first have the changes so far told. Batches may nest; the outermost one
+  // tells.
   class Batch {
    public:
     explicit Batch(TagList& list) : list_(list) { ++list_.batchDepth_; }
@@ -146,21 +249,60 @@ class TagList {
     TagList& list_;
   };
 
+  // Records every change of the list made while it lives into step, so that
+  // step can take them back: the changes a command makes become one step of
+  // a history. Recordings may nest; the outermost one records.
+  class Recording {
+   public:
+    Recording(TagList& list, ListStep& step);
+    ~Recording();
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+   private:
+    TagList& list_;
+  };
+  bool recording() const { return step_ != nullptr; }
+
  private:
   struct Area {
     std::size_t firstRow, lastRow;
     int firstColumn, lastColumn;
   };
 
+  friend class ListStep;
+
+  // Every change of a cell and a tick, recorded or not, goes through these.
+  void ChangeCell(std::size_t row, int column, std::u16string text);
+  // Puts text into the cell and returns the text it held.
+  std::u16string SwapCell(std::size_t row, int column, std::u16string text);
+  void ChangeTick(std::size_t row, bool checked);
+  // Takes rows [first, first + count) out / puts rows back at first.
+  std::vector<TagRow> TakeRows(std::size_t first, std::size_t count);
+  void InsertRows(std::size_t first, std::vector<TagRow> rows);
+  // Removes the rows of the sorted, disjoint runs and returns them in order;
+  // puts such rows back where they were.
+  std::vector<TagRow> RemoveRuns(const std::vector<std::pair<std::size_t, std::size_t>>& runs);
+  void RestoreRuns(const std::vector<std::pair<std::size_t, std::size_t>>& runs,
+                   std::vector<TagRow> rows);
+  // Counts row in or out of the changed rows.
+  void Count(const TagRow& row, int sign);
+  void TellCount(std::size_t before);
+
   void AddPath(const std::u16string& path);
   void DropPath(const std::u16string& path);
   void TellTexts(const Area& area);
   void TellChecks(std::size_t firstRow, std::size_t lastRow);
+  // Tells the changes a batch gathered so far.
+  void TellPending();
 
   std::vector<TagRow> rows_;
   PathIndex pathCounts_;
   TagListObserver* observer_ = nullptr;
+  std::size_t changedRows_ = 0;
   int batchDepth_ = 0;
+  ListStep* step_ = nullptr;
+  int recordDepth_ = 0;
   std::optional<Area> pendingTexts_;
   std::optional<std::pair<std::size_t, std::size_t>> pendingChecks_;
 };

@@ -181,7 +181,7 @@ std::vector<WriteResult> WriteRows(std::span<const RowToWrite> rows, const CodeP
   };
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const RowToWrite& row = rows[r];
-    if (row.origin && row.origin->digest == RowDigest(*row.texts)) {
+    if (row.origin && row.origin->Unchanged(*row.texts)) {
       // Nothing to write, provided the file is still what the row shows.
       const std::optional<FileStamp>& loaded = row.origin->stamp;
       const std::optional<FileStamp> now =
@@ -257,7 +257,7 @@ std::vector<WriteResult> WriteListRows(TagList& list, std::span<const std::size_
     if (!results[k].written) continue;
     list.SetChecked(rows[k], false);
     if (!results[k].unchanged)
-      list.SetOrigin(rows[k], RowOrigin{RowDigest(list.row(rows[k]).texts), results[k].stamp});
+      list.SetOrigin(rows[k], RowOrigin{results[k].stamp, {}});
   }
   return results;
 }

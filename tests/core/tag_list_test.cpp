@@ -215,10 +215,10 @@ TEST(TagListTest, IndexAgreesWithTheRowsAfterRandomEdits) {
 // Writes down what the list tells its observer, one line per notice.
 class Log : public TagListObserver {
  public:
-  void RowsAppending(std::size_t first, std::size_t count) override {
-    Add("appending " + std::to_string(first) + "+" + std::to_string(count));
+  void RowsInserting(std::size_t first, std::size_t count) override {
+    Add("inserting " + std::to_string(first) + "+" + std::to_string(count));
   }
-  void RowsAppended() override { Add("appended"); }
+  void RowsInserted() override { Add("inserted"); }
   void RowsRemoving(std::size_t first, std::size_t last) override {
     Add("removing " + std::to_string(first) + "-" + std::to_string(last));
   }
