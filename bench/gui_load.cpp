@@ -38,6 +38,7 @@ class SilentPrompt : public Prompt {
   void Error(QWidget*, const QString&) override {}
   void Failure(QWidget*, const QString&) override {}
   void FailureList(QWidget*, const QString&, const QStringList&) override {}
+  bool ConfirmChanges(QWidget*, const QString&, const QList<Change>&) override { return yes; }
   std::optional<QString> Input(QWidget*, const QString&, const QString&, const QString&) override {
     return std::nullopt;
   }

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -31,6 +32,7 @@
 
 #include "app/dark_style.h"
 #include "app/settings.h"
+#include "components/list_history.h"
 #include "components/prompt.h"
 #include "components/shoperation.h"
 #include "components/tag_list_model.h"
@@ -49,6 +51,9 @@ namespace quenda {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The step of the history that an open command makes.
+const QString kLoadStep = QStringLiteral("読み込み");
 
 QStringList ShowOpenDialog(QWidget* owner, const FileDialogSpec& spec) {
   QFileDialog dialog(owner, spec.title, spec.directory, ToQtFilter(spec.filter));
@@ -182,12 +187,20 @@ TID6_MAIN::TID6_MAIN(MainWindowOptions options, QWidget* parent)
   }
 
   model_ = new TagListModel(this);
+  history_ = new ListHistory(*model_, this);
   BuildList(dark);
   BuildMenus();
 
   StatusBar = statusBar();
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(false);
+  unsaved_ = new QLabel(StatusBar);
+  unsaved_->setObjectName(QStringLiteral("Unsaved"));
+  StatusBar->addPermanentWidget(unsaved_);
+  ShowUnsaved(0);
+  connect(model_, &TagListModel::changedRowsCounted, this, &TID6_MAIN::ShowUnsaved);
+  connect(history_, &ListHistory::changed, this, &TID6_MAIN::ShowHistoryState);
+  ShowHistoryState();
 
   SHOP = new TSHOperation(this);
   SHOP->setObjectName(QStringLiteral("SHOP"));
@@ -311,6 +324,11 @@ void TID6_MAIN::BuildMenus() {
 
   // Enter is Return on the main keyboard and Enter on the keypad.
   S_Edit = menu(menuBar(), "S_Edit", QStringLiteral("編集(&L)"));
+  undo_ = item(S_Edit, "Undo", QStringLiteral("元に戻す(&Z)"), {K(Qt::CTRL | Qt::Key_Z)},
+               &TID6_MAIN::UndoClick);
+  redo_ = item(S_Edit, "Redo", QStringLiteral("やり直し(&Y)"), {K(Qt::CTRL | Qt::Key_Y)},
+               &TID6_MAIN::RedoClick);
+  separator(S_Edit, "N_Undo");
   S_ID666Edit = item(S_Edit, "S_ID666Edit", QStringLiteral("タグ編集(&E)"),
                      {K(Qt::Key_Return), K(Qt::Key_Enter)}, &TID6_MAIN::S_ID666EditClick);
   S_ID666Fill = item(S_Edit, "S_ID666Fill", QStringLiteral("タグ一括埋込(&F)"),
@@ -332,15 +350,16 @@ void TID6_MAIN::BuildMenus() {
   S_DeleteAll = item(S_Edit, "S_DeleteAll", QStringLiteral("クリア(&C)"),
                      {K(Qt::CTRL | Qt::Key_Delete)}, &TID6_MAIN::S_DeleteAllClick);
 
-  // Check items flip themselves when clicked; for S_DirRecursive and
-  // S_DarkMode that is the whole command, read when a folder is loaded and
-  // when the settings are saved.
+  // Check items flip themselves when clicked; for S_DirRecursive,
+  // S_DarkMode and the preview that is the whole command, read when a
+  // folder is loaded, before a write and when the settings are saved.
   S_Setting = menu(menuBar(), "S_Setting", QStringLiteral("設定(&S)"));
   S_Top = check(S_Setting, "S_Top", QStringLiteral("常に手前に表示(&T)"));
   connect(S_Top, &QAction::toggled, this, [this](bool on) { SetAlwaysOnTop(this, on); });
   S_DirRecursive =
       check(S_Setting, "S_DirRecursive", QStringLiteral("フォルダ読込時にサブフォルダも検索(&S)"));
   S_DarkMode = check(S_Setting, "S_DarkMode", QStringLiteral("ダークモード(&D)"));
+  previewWrites_ = check(S_Setting, "PreviewWrites", QStringLiteral("書き込み前に変更を確認"));
 
   S_Help = menu(menuBar(), "S_Help", QStringLiteral("ヘルプ(&H)"));
   S_About =
@@ -384,6 +403,7 @@ void TID6_MAIN::FormShow() {
   OpenDialog.directory = ToQString(s.dir);
   S_DirRecursive->setChecked(s.dirRecursive);
   S_DarkMode->setChecked(s.darkMode);
+  previewWrites_->setChecked(s.previewWrites);
   QHeaderView* header = ListView->horizontalHeader();
   for (int c = 0; c < kColumnCount; ++c) {
     header->resizeSection(c, std::max(0, s.columns[static_cast<std::size_t>(c)]));
@@ -421,6 +441,10 @@ void TID6_MAIN::resizeEvent(QResizeEvent* event) {
 }
 
 void TID6_MAIN::closeEvent(QCloseEvent* event) {
+  if (!MayLoseChanges(QStringLiteral("書き込まずにウィンドウを閉じますか?"))) {
+    event->ignore();
+    return;
+  }
   // A load running in this window's event pumping ends at its next step.
   if (loadDepth_ > 0) stopRequested_ = true;
   if (shown_) SaveWindowSettings();
@@ -440,6 +464,7 @@ void TID6_MAIN::SaveWindowSettings() {
   s.dir = ToU16(OpenDialog.directory);
   s.dirRecursive = S_DirRecursive->isChecked();
   s.darkMode = S_DarkMode->isChecked();
+  s.previewWrites = previewWrites_->isChecked();
   const QHeaderView* header = ListView->horizontalHeader();
   for (int c = 0; c < kColumnCount; ++c) {
     s.columns[static_cast<std::size_t>(c)] = header->sectionSize(c);
@@ -476,13 +501,15 @@ bool TID6_MAIN::IsPathListed(const fs::path& path) const {
 }
 
 void TID6_MAIN::AddFileRow(const fs::path& path) {
-  ListLoader(model_->list(), *codePage_,
-             {.cannotOpen =
-                  [this](const fs::path& p) {
-                    prompt_->Error(this,
-                                   ToQString(FileNameText(p)) + QStringLiteral("を開けません"));
-                  }})
-      .AddFile(path);
+  history_->Do(kLoadStep, [&] {
+    ListLoader(model_->list(), *codePage_,
+               {.cannotOpen =
+                    [this](const fs::path& p) {
+                      prompt_->Error(this,
+                                     ToQString(FileNameText(p)) + QStringLiteral("を開けません"));
+                    }})
+        .AddFile(path);
+  });
 }
 
 bool TID6_MAIN::Pump(const QString& text) {
@@ -511,6 +538,16 @@ bool TID6_MAIN::LoadPath(const fs::path& path) {
        .scanning =
            [this](std::size_t found) {
              return Pump(QStringLiteral("フォルダを検索中 %1 (Escで中止)").arg(found));
+           },
+       .replaceTexts =
+           [this](const fs::path& p) {
+             // Asked once a command for each file, as the line count is.
+             const auto [answer, fresh] = replaceAnswers_.try_emplace(p, true);
+             if (fresh) {
+               answer->second = MayLoseChanges(
+                   QStringLiteral("%1のタグで置き換えますか?").arg(ToQString(PathToText(p))));
+             }
+             return answer->second;
            },
        .recovered = [this](const RecoveredJournal& journal) { recovered_.push_back(journal); }});
   return loader.Load(path, S_DirRecursive->isChecked());
@@ -542,6 +579,11 @@ void TID6_MAIN::ImportFailed(const fs::path& path, const std::exception& error) 
 }
 
 void TID6_MAIN::OpenPaths(const std::vector<fs::path>& paths) {
+  // The whole command is one step, loads that nest in it included.
+  history_->Do(kLoadStep, [&] { LoadPaths(paths); });
+}
+
+void TID6_MAIN::LoadPaths(const std::vector<fs::path>& paths) {
   if (loadDepth_++ == 0) {
     stopRequested_ = false;
     stopLoad_->setEnabled(true);
@@ -560,6 +602,7 @@ void TID6_MAIN::OpenPaths(const std::vector<fs::path>& paths) {
   commandTotal_ = outerTotal;
   if (--loadDepth_ == 0) {
     mismatchAnswers_.clear();
+    replaceAnswers_.clear();
     stopLoad_->setEnabled(false);
     if (stopRequested_) {
       StatusBar->showMessage(QStringLiteral("読み込みを中止しました"));
@@ -592,10 +635,12 @@ void TID6_MAIN::ShowRecovered() {
   if (completed > 0)
     parts << QStringLiteral("中断されていた書き込みを%1件完了しました").arg(completed);
   if (discarded > 0)
-    parts << QStringLiteral("中断されていた書き込み%1件は、ファイルがその後変わっていたため"
-                            "取りやめました")
+    parts << QStringLiteral(
+                 "中断されていた書き込み%1件は、ファイルがその後変わっていたため"
+                 "取りやめました")
                  .arg(discarded);
-  if (failed > 0) parts << QStringLiteral("中断されていた書き込み%1件を完了できませんでした").arg(failed);
+  if (failed > 0)
+    parts << QStringLiteral("中断されていた書き込み%1件を完了できませんでした").arg(failed);
   if (!parts.isEmpty()) StatusBar->showMessage(parts.join(QStringLiteral("。")));
 }
 
@@ -655,7 +700,8 @@ std::optional<std::size_t> TID6_MAIN::FocusedRow() const {
 }
 
 DialogContext TID6_MAIN::Context() {
-  return {*model_, *codePage_, *prompt_, snapper_.get(), [this] { return FocusedRow(); }};
+  return {*model_,  *history_,      *codePage_,
+          *prompt_, snapper_.get(), [this] { return FocusedRow(); }};
 }
 
 void TID6_MAIN::ShowWriteResult(std::size_t written, std::size_t failed) {
@@ -670,7 +716,31 @@ void TID6_MAIN::S_WriteNowPosClick() {
   WriteRows({*row});
 }
 
+bool TID6_MAIN::PreviewWrite(const std::vector<std::size_t>& rows) {
+  if (!previewWrites_->isChecked()) return true;
+  QList<Prompt::Change> changes;
+  std::size_t files = 0;
+  for (std::size_t r : rows) {
+    const TagRow& row = model_->list().row(r);
+    if (row.Unchanged()) continue;
+    ++files;
+    const QString file = model_->PathText(r);
+    for (const CellChange& change : ChangedCells(row)) {
+      changes.append({file, ToQString(kColumns[static_cast<std::size_t>(change.column)].caption),
+                      ToQString(change.before), ToQString(change.after)});
+    }
+  }
+  // Nothing to write that differs from its file: nothing to look at.
+  if (files == 0) return true;
+  return prompt_->ConfirmChanges(
+      this, QStringLiteral("%1個のファイルに次の変更を書き込みます。").arg(files), changes);
+}
+
 void TID6_MAIN::WriteRows(const std::vector<std::size_t>& rows) {
+  if (!PreviewWrite(rows)) {
+    StatusBar->showMessage(QStringLiteral("書き込みを取りやめました"));
+    return;
+  }
   std::vector<WriteResult> results;
   {
     BusyCursor busy;
@@ -687,8 +757,9 @@ void TID6_MAIN::WriteRows(const std::vector<std::size_t>& rows) {
                   static_cast<std::size_t>(failed.size()));
   if (!failed.isEmpty()) {
     prompt_->FailureList(
-        this, QStringLiteral("%1件のファイルに書き込めませんでした。理由は次のとおりです。")
-                  .arg(failed.size()),
+        this,
+        QStringLiteral("%1件のファイルに書き込めませんでした。理由は次のとおりです。")
+            .arg(failed.size()),
         failed);
   }
 }
@@ -736,12 +807,41 @@ void TID6_MAIN::S_DeleteClick() {
   for (const QItemSelectionRange& range : ListView->selectionModel()->selection()) {
     for (int r = range.top(); r <= range.bottom(); ++r) rows.push_back(static_cast<std::size_t>(r));
   }
-  model_->list().RemoveRows(rows);
+  history_->Do(QStringLiteral("削除"), [&] { model_->list().RemoveRows(rows); });
 }
 
 void TID6_MAIN::S_DeleteAllClick() {
   if (!prompt_->Confirm(this, QStringLiteral("リストを初期化します\nよろしいですか?"))) return;
-  model_->Clear();
+  if (!MayLoseChanges(QStringLiteral("書き込まずにリストを初期化しますか?"))) return;
+  history_->Do(QStringLiteral("クリア"), [&] { model_->list().Clear(); });
+}
+
+void TID6_MAIN::UndoClick() {
+  history_->Undo();
+}
+
+void TID6_MAIN::RedoClick() {
+  history_->Redo();
+}
+
+void TID6_MAIN::ShowHistoryState() {
+  undo_->setEnabled(history_->CanUndo());
+  redo_->setEnabled(history_->CanRedo());
+  // The step the command takes, where the menu's caption cannot say it.
+  undo_->setStatusTip(history_->UndoText());
+  redo_->setStatusTip(history_->RedoText());
+}
+
+void TID6_MAIN::ShowUnsaved(qsizetype rows) {
+  unsaved_->setText(rows > 0 ? QStringLiteral("未保存 %1 行").arg(rows) : QString());
+  unsaved_->setVisible(rows > 0);
+}
+
+bool TID6_MAIN::MayLoseChanges(const QString& what) {
+  const std::size_t changed = model_->list().ChangedRows();
+  if (changed == 0) return true;
+  return prompt_->Confirm(
+      this, QStringLiteral("書き込んでいない変更が %1 行あります。%2").arg(changed).arg(what));
 }
 
 }  // namespace quenda

@@ -22,6 +22,7 @@
 #include "io/journal.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 class QStatusBar;
 class QTableView;
@@ -29,6 +30,7 @@ class QTableView;
 namespace quenda {
 
 class CodePage;
+class ListHistory;
 struct FrmFields;
 class NamedLock;
 class Prompt;
@@ -103,6 +105,8 @@ class TID6_MAIN : public QMainWindow {
   std::optional<std::size_t> FocusedRow() const;
 
   TagListModel& Model() { return *model_; }
+  // The steps of the list's changes, for undo and redo.
+  ListHistory& History() { return *history_; }
   // What the tag dialogs use of the window. The snapper in it is null before
   // the window was first shown.
   DialogContext Context();
@@ -130,6 +134,8 @@ class TID6_MAIN : public QMainWindow {
   void S_ReverseCheckAllClick();
   void S_DeleteClick();
   void S_DeleteAllClick();
+  void UndoClick();
+  void RedoClick();
   // Flips S_Top, which puts the window into or out of the always-on-top band.
   void S_TopClick();
   void S_AboutClick();
@@ -164,6 +170,8 @@ class TID6_MAIN : public QMainWindow {
   QAction* S_SaveFRM = nullptr;
   QAction* S_Exit = nullptr;
   QMenu* S_Edit = nullptr;
+  QAction* undo_ = nullptr;
+  QAction* redo_ = nullptr;
   QAction* S_ID666Edit = nullptr;
   QAction* S_ID666Fill = nullptr;
   QAction* S_Exec = nullptr;
@@ -176,6 +184,7 @@ class TID6_MAIN : public QMainWindow {
   QAction* S_Top = nullptr;
   QAction* S_DirRecursive = nullptr;
   QAction* S_DarkMode = nullptr;
+  QAction* previewWrites_ = nullptr;
   QMenu* S_Help = nullptr;
   QAction* S_About = nullptr;
   QAction* S_Readme = nullptr;
@@ -194,6 +203,8 @@ class TID6_MAIN : public QMainWindow {
   // Shows SaveDialog as it stands, over owner; the file chosen, empty when
   // cancelled. The exports and the FRM file share it.
   QString RunSaveDialog(QWidget* owner);
+  // OpenPaths without making a step of it.
+  void LoadPaths(const std::vector<std::filesystem::path>& paths);
   // Loads one path of an open command; false once Esc stopped the load.
   bool LoadPath(const std::filesystem::path& path);
   // A playlist or tab-separated text the load could not take. Tab-separated
@@ -207,6 +218,15 @@ class TID6_MAIN : public QMainWindow {
   // Writes the rows back into their files; a written row loses its tick.
   // The files that could not be written are listed with the reasons.
   void WriteRows(const std::vector<std::size_t>& rows);
+  // When rows differ from their files, asks whether to go on and lose that
+  // (what is about to happen, e.g. "ウィンドウを閉じますか?"); true when
+  // nothing is lost or the user says Yes.
+  bool MayLoseChanges(const QString& what);
+  // With the preview on, shows what writing the rows will change; false
+  // when the user cancels.
+  bool PreviewWrite(const std::vector<std::size_t>& rows);
+  void ShowUnsaved(qsizetype rows);
+  void ShowHistoryState();
   // Tells in the status bar what became of the journals recovered since.
   void ShowRecovered();
   void ShowWriteResult(std::size_t written, std::size_t failed);
@@ -221,6 +241,8 @@ class TID6_MAIN : public QMainWindow {
   std::function<QString(QWidget*, const FileDialogSpec&)> saveFile_;
 
   TagListModel* model_ = nullptr;
+  ListHistory* history_ = nullptr;
+  QLabel* unsaved_ = nullptr;
   QAction* stopLoad_ = nullptr;
   std::unique_ptr<cWindowSnap> snapper_;
   std::unique_ptr<NamedLock> lock_;
@@ -244,6 +266,8 @@ class TID6_MAIN : public QMainWindow {
   // The answers of the running command, by file, to whether tab-separated
   // text of another line count is to be applied.
   std::map<std::filesystem::path, bool> mismatchAnswers_;
+  // The same for whether tab-separated text may replace changed rows.
+  std::map<std::filesystem::path, bool> replaceAnswers_;
 };
 
 }  // namespace quenda

@@ -51,6 +51,7 @@ MainSettings LoadSettings(const fs::path& iniPath, const CodePage& cp) {
   s.dir = ini.ReadString(kSection, u"Dir", s.dir);
   s.dirRecursive = ini.ReadBool(kSection, u"DirRecursive", s.dirRecursive);
   s.darkMode = ini.ReadBool(kSection, u"DarkMode", s.darkMode);
+  s.previewWrites = ini.ReadBool(kSection, u"PreviewWrites", s.previewWrites);
   for (int i = 0; i < kColumnCount; ++i) {
     s.columns[i] = ini.ReadInteger(kSection, ColumnKey(i), s.columns[i]);
   }
@@ -69,6 +70,7 @@ bool SaveSettings(const fs::path& iniPath, const MainSettings& s, const CodePage
   ini.WriteString(kSection, u"Dir", s.dir);
   ini.WriteBool(kSection, u"DirRecursive", s.dirRecursive);
   ini.WriteBool(kSection, u"DarkMode", s.darkMode);
+  ini.WriteBool(kSection, u"PreviewWrites", s.previewWrites);
   for (int i = 0; i < kColumnCount; ++i) ini.WriteInteger(kSection, ColumnKey(i), s.columns[i]);
   return ini.Save(iniPath);
 }

@@ -20,6 +20,7 @@ struct MainSettings {
   std::u16string dir;
   bool dirRecursive = false;
   bool darkMode = false;
+  bool previewWrites = false;
   std::array<int, kColumnCount> columns = MakeDefaultColumns();
 
   static constexpr std::array<int, kColumnCount> MakeDefaultColumns() {

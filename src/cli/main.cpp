@@ -22,6 +22,7 @@
 #include "io/file_ops.h"
 #include "io/journal.h"
 #include "platform/path_text.h"
+#include "tags/columns.h"
 #include "tags/tag_list.h"
 #include "tags/write_back.h"
 #include "text/codepage.h"
@@ -45,6 +46,7 @@ constexpr const char kUsage[] =
     "  -h, --help               describe the command\n"
     "  --allow-count-mismatch   apply tab-separated text whose line count is not\n"
     "                           the number of rows (see 'apply --help')\n"
+    "  --dry-run                apply only: print what would change, write nothing\n"
     "  --                       end the options: every argument after it is a\n"
     "                           path, also one that begins with '-'\n"
     "An argument that begins with '-' and is no option is refused.\n"
@@ -89,7 +91,7 @@ constexpr const char kListUsage[] =
     "written; 2 when the command line is wrong.\n";
 
 constexpr const char kApplyUsage[] =
-    "Usage: quenda-cli apply [--allow-count-mismatch] [--] TSV PATH...\n"
+    "Usage: quenda-cli apply [--allow-count-mismatch] [--dry-run] [--] TSV PATH...\n"
     "\n"
     "Loads each PATH as 'list' does, applies TSV to the rows as the tab-separated\n"
     "import does, then writes every row back into its SPC file as the \"write all\"\n"
@@ -114,6 +116,13 @@ constexpr const char kApplyUsage[] =
     "line count, the difference is reported and nothing is written.\n"
     "--allow-count-mismatch applies such text all the same: lines past the last\n"
     "row are ignored, and rows past the last line keep their texts.\n"
+    "\n"
+    "--dry-run loads and applies TSV the same way, refusals included, but writes\n"
+    "nothing. It prints instead, for each row in order whose texts differ from\n"
+    "its file, one line per column that differs, in column order: the row's\n"
+    "path, the column's caption, the file's text and the new text, separated by\n"
+    "TAB, each escaped as 'list' escapes its texts. Rows that would not change\n"
+    "print nothing. Whether the files could be written is not tried.\n"
     "\n"
     "A TSV that cannot be read, or is larger than 64 MiB, is reported on stderr\n"
     "and nothing is written. Loading reports what 'list' reports.\n"
@@ -268,6 +277,7 @@ bool CanOpen(const fs::path& path) {
 struct Args {
   bool help = false;
   bool allowCountMismatch = false;
+  bool dryRun = false;
   std::vector<const char*> operands;
 };
 
@@ -285,6 +295,8 @@ std::optional<Args> ParseArgs(std::span<char* const> argv) {
       args.help = true;
     } else if (options && a == "--allow-count-mismatch") {
       args.allowCountMismatch = true;
+    } else if (options && a == "--dry-run") {
+      args.dryRun = true;
     } else if (options && a.size() > 1 && a.front() == '-') {
       ReportError("unknown option '" + std::string(a) +
                   "' (put a path that begins with '-' after '--')");
@@ -420,37 +432,71 @@ int RunList(const Args& args) {
   return loader.failed() ? 1 : 0;
 }
 
-int RunApply(const Args& args) {
+// Loads apply's paths into list and applies its TSV to the rows, so that a
+// dry run sees exactly what a write would write. False, reported, when
+// nothing may be written.
+bool LoadAndApplyText(const Args& args, const CodePage& cp, TagList& list) {
   const fs::path tsv = Normalise(args.operands[0]);
   std::error_code ec;
   if (fs::is_directory(tsv, ec) || !CanOpen(tsv)) {
     ReportCannotOpen(tsv);
-    return 1;
+    return false;
   }
-  const auto cp = CodePage::System();
-  TagList list;
-  Loader loader(list, *cp, args.allowCountMismatch);
+  Loader loader(list, cp, args.allowCountMismatch);
   for (const char* path : std::span(args.operands).subspan(1)) loader.Load(Normalise(path));
   if (loader.textRefused()) {
     ReportError("nothing was written");
-    return 1;
+    return false;
   }
   try {
-    LoadTabTextFile(tsv, list, *cp,
+    LoadTabTextFile(tsv, list, cp,
                     args.allowCountMismatch ? LineCountMismatch::Apply : LineCountMismatch::Refuse);
   } catch (const ImportError& e) {
     const bool count = e.reason() == ImportError::Reason::LineCountMismatch;
     ReportError(std::string(e.what()) + (count ? " (--allow-count-mismatch applies it)" : "") +
                 "; nothing was written");
-    return 1;
+    return false;
   } catch (const std::exception& e) {
     ReportError(std::string(e.what()) + "; nothing was written");
-    return 1;
+    return false;
+  }
+  return true;
+}
+
+// A dry run's output: per changed cell of the rows, path, caption, the
+// file's text and the row's.
+void PrintChanges(const TagList& list, std::span<const std::size_t> rows) {
+  std::string line;
+  for (std::size_t r : rows) {
+    const TagRow& row = list.row(r);
+    if (!row.Changed()) continue;
+    const std::string path = Escape(row.texts[kColFullPath]);
+    for (const CellChange& change : ChangedCells(row)) {
+      line = path;
+      line += '\t';
+      line += Escape(kColumns[static_cast<std::size_t>(change.column)].caption);
+      line += '\t';
+      line += Escape(change.before);
+      line += '\t';
+      line += Escape(change.after);
+      line += '\n';
+      WriteOut(line);
+    }
+  }
+}
+
+int RunApply(const Args& args) {
+  const auto cp = CodePage::System();
+  TagList list;
+  if (!LoadAndApplyText(args, *cp, list)) return 1;
+  const std::vector<std::size_t> rows = RowsToWrite(list, false);
+  if (args.dryRun) {
+    PrintChanges(list, rows);
+    return 0;
   }
 
   // The exit status tells about the writes alone; loading problems were
   // reported on stderr already.
-  const std::vector<std::size_t> rows = RowsToWrite(list, false);
   const std::vector<WriteResult> written = WriteListRows(list, rows, *cp);
   bool anyFailed = false;
   for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -539,11 +585,14 @@ struct Command {
   const char* usage;
   std::size_t minOperands;
   int (*run)(const Args&);
+  // Whether it takes --dry-run; a command that would write all the same is
+  // refused it.
+  bool dryRun = false;
 };
 
 const Command kCommands[] = {
     {"list", kListUsage, 1, RunList},
-    {"apply", kApplyUsage, 2, RunApply},
+    {"apply", kApplyUsage, 2, RunApply, true},
     {"export-tsv", kExportTsvUsage, 2,
      [](const Args& args) { return RunExport(args, ExportFormat::TabText); }},
     {"export-spl", kExportSplUsage, 2,
@@ -578,6 +627,11 @@ int Main(int argc, char** argv) {
   if (args->help) {
     WriteOut(command->usage);
     return 0;
+  }
+  if (args->dryRun && !command->dryRun) {
+    ReportError("'--dry-run' is an option of 'apply' alone");
+    std::fputs(command->usage, stderr);
+    return 2;
   }
   if (args->operands.size() < command->minOperands) {
     std::fputs(command->usage, stderr);

@@ -2,6 +2,7 @@
 // interface so tests can answer them.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -12,6 +13,11 @@ namespace quenda {
 
 class Prompt {
  public:
+  // A field of a file that a command is about to change.
+  struct Change {
+    QString file, field, before, after;
+  };
+
   virtual ~Prompt() = default;
   // Caption "確認", information icon, Yes and No with No the default.
   // True only for Yes.
@@ -24,6 +30,10 @@ class Prompt {
   // The same for a command that failed for some items: text above, and the
   // items one per line, each telling why.
   virtual void FailureList(QWidget* owner, const QString& text, const QStringList& items) = 0;
+  // The changes a command is about to make, one line each below text; OK
+  // and Cancel. True only for OK.
+  virtual bool ConfirmChanges(QWidget* owner, const QString& text,
+                              const QList<Change>& changes) = 0;
   // A one-line input box; nullopt when cancelled.
   virtual std::optional<QString> Input(QWidget* owner, const QString& caption, const QString& label,
                                        const QString& value) = 0;
@@ -36,6 +46,7 @@ class DialogPrompt : public Prompt {
   void Error(QWidget* owner, const QString& text) override;
   void Failure(QWidget* owner, const QString& text) override;
   void FailureList(QWidget* owner, const QString& text, const QStringList& items) override;
+  bool ConfirmChanges(QWidget* owner, const QString& text, const QList<Change>& changes) override;
   std::optional<QString> Input(QWidget* owner, const QString& caption, const QString& label,
                                const QString& value) override;
 };

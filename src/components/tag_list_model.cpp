@@ -4,9 +4,9 @@
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
-#include <system_error>
-#include <thread>
 #include <utility>
+
+#include "components/free_aside.h"
 
 namespace quenda {
 
@@ -101,18 +101,8 @@ QVariant TagListModel::headerData(int section, Qt::Orientation orientation, int 
 
 void TagListModel::Clear() {
   TagList::Contents contents = list_.TakeContents();
-  // Freeing the texts of tens of thousands of rows takes a tenth of a second;
-  // nothing else ever sees those rows.
-  constexpr std::size_t kFreeAside = 10000;
-  if (contents.rows.size() < kFreeAside) return;
-  try {
-    std::thread([contents = std::move(contents)]() mutable {
-      contents.rows.clear();
-      contents.paths.clear();
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: the rows are freed here after all.
-  }
+  // Nothing else ever sees those rows.
+  if (contents.rows.size() >= kRowsToFreeAside) FreeAside(std::move(contents));
 }
 
 void TagListModel::RowsInserting(std::size_t first, std::size_t count) {

@@ -9,6 +9,7 @@
 namespace quenda {
 
 class CodePage;
+class ListHistory;
 class Prompt;
 class TagListModel;
 class cWindowSnap;
@@ -16,6 +17,8 @@ class cWindowSnap;
 struct DialogContext {
   // The rows the dialogs read and change; the views follow by themselves.
   TagListModel& model;
+  // Where each change a dialog makes becomes a step that can be undone.
+  ListHistory& history;
   // How texts are shown as a write will store them.
   const CodePage& codePage;
   // The questions and messages of the dialogs.

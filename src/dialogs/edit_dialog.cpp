@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <utility>
 
+#include "components/list_history.h"
 #include "components/prompt.h"
 #include "components/qt_text.h"
 #include "components/radio_group.h"
@@ -453,11 +454,13 @@ void TID6_EDIT::B_WriteClick() {
   const auto row = static_cast<std::size_t>(EditRowIndex);
   TagListModel& model = context_.model;
   EditFields f = ReadControls();
-  model.list().SetTexts(row, StoreFields(f, model.list().row(row).texts));
+  context_.history.Do(QStringLiteral("タグ編集"), [&] {
+    model.list().SetTexts(row, StoreFields(f, model.list().row(row).texts));
+    model.list().SetChecked(row, true);
+  });
   // The rules empty the boxes whose values they dropped, so the user sees
   // what was not stored.
   ShowFields(f);
-  model.list().SetChecked(row, true);
 }
 
 void TID6_EDIT::B_ClearClick() {

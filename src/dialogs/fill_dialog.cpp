@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 
+#include "components/list_history.h"
 #include "components/prompt.h"
 #include "components/qt_text.h"
 #include "components/radio_group.h"
@@ -289,7 +290,8 @@ void TID6_FILL::B_WriteClick() {
   const std::u16string text =
       ThroughCodePage(FillText(kFillFields[static_cast<std::size_t>(field)].input, CurrentInputs()),
                       context_.codePage);
-  context_.model.list().FillColumn(start, FillColumn(field), text);
+  context_.history.Do(QStringLiteral("タグ一括埋込"),
+                      [&] { context_.model.list().FillColumn(start, FillColumn(field), text); });
 }
 
 void TID6_FILL::B_CloseClick() {

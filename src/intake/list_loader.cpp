@@ -28,6 +28,7 @@ class ListLoader::Target : public OpenTarget {
   }
   // Applied to the rows loaded so far; with none, the file is not opened.
   void LoadTabText(const fs::path& path) override {
+    if (loader_.hooks_.replaceTexts && !loader_.hooks_.replaceTexts(path)) return;
     Import(path, [&] { LoadTabTextFile(path, loader_.list_, loader_.cp_); });
   }
   bool Progress(std::size_t done, std::size_t total) override {

@@ -26,6 +26,9 @@ struct ListLoadHooks {
   // While a folder is listed, with how many paths were found so far;
   // false stops before any of them is handled.
   std::function<bool(std::size_t found)> scanning = {};
+  // Asked before a tab-separated text replaces the texts of the rows; false
+  // leaves that file out. Default: replace.
+  std::function<bool(const std::filesystem::path&)> replaceTexts = {};
   // A journal of an interrupted in-place write, completed or discarded
   // before its folder's files are read.
   std::function<void(const RecoveredJournal&)> recovered = {};

@@ -37,9 +37,8 @@ const std::u16string* RowOrigin::FileTextOf(int column) const {
 }
 
 bool RowOrigin::Unchanged(const RowTexts& texts) const {
-  return std::all_of(fileTexts.begin(), fileTexts.end(), [&texts](const FileText& given) {
-    return texts[given.column] == given.text;
-  });
+  return std::all_of(fileTexts.begin(), fileTexts.end(),
+                     [&texts](const FileText& given) { return texts[given.column] == given.text; });
 }
 
 bool TagRow::CellChanged(int column) const {
@@ -140,7 +139,8 @@ std::u16string TagList::SwapCell(std::size_t row, int column, std::u16string tex
 void TagList::ChangeTick(std::size_t row, bool checked) {
   TagRow& r = rows_.at(row);
   if (r.checked == checked) return;
-  if (step_) step_->EditsAtEnd().ticks.push_back({static_cast<std::uint32_t>(row), r.checked, checked});
+  if (step_)
+    step_->EditsAtEnd().ticks.push_back({static_cast<std::uint32_t>(row), r.checked, checked});
   r.checked = checked;
   TellChecks(row, row);
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "spc_image.h"
+#include "tags/columns.h"
 #include "text/utf.h"
 
 namespace quenda {
@@ -95,6 +97,33 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// A dry run's line: path, caption, the file's text, the new text.
+std::string Change(const std::string& path, int column, const std::string& before,
+                   const std::string& after) {
+  return path + "\t" + Utf16ToUtf8(kColumns[static_cast<std::size_t>(column)].caption) + "\t" +
+         before + "\t" + after;
+}
+
+const std::string kMarker = Utf16ToUtf8(kPresenceMarker);
+
+// A file's bytes and modification time.
+struct FileState {
+  Bytes bytes;
+  fs::file_time_type modified;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const fs::path& path) {
+  return {test::ReadAll(path), fs::last_write_time(path)};
+}
+
+// The state of a file whose time is set an hour back first, so that a
+// write in the same clock tick still shows.
+FileState AgedState(const fs::path& path) {
+  fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
+  return StateOf(path);
+}
+
 // A folder of SPC files whose song titles are their names' first letters.
 class CliTest : public testing::Test {
  protected:
@@ -118,6 +147,7 @@ TEST_F(CliTest, OutputThatCannotBeWrittenFailsTheCommand) {
   const std::vector<std::vector<std::string>> commands = {
       {"list", "set"},
       {"apply", "one.txt", "set/a.spc"},
+      {"apply", "--dry-run", "one.txt", "set/a.spc"},
       {"--help"},
       {"list", "--help"},
   };
@@ -167,6 +197,43 @@ TEST_F(CliTest, ApplyEscapesItsPathsAsListDoes) {
   EXPECT_EQ(applied.status, 0) << applied.err;
   EXPECT_EQ(Lines(applied.out),
             (std::vector<std::string>{"ok\t" + Field(rows[0], 33), "ok\t" + Field(rows[1], 33)}));
+}
+
+// Only the rows that differ from their files print, a line per changed cell,
+// escaped as list escapes; no file is touched.
+TEST_F(CliTest, ADryRunPrintsTheChangedCellsAndWritesNothing) {
+  const fs::path odd = dir_.Write("odd/c\td\ne\\f.spc", SpcImage().bytes);
+  const std::vector<std::string> paths = {a_.string(), b_.string(), odd.string()};
+  std::vector<std::string> exportArgs = {"export-tsv", "exported.txt"};
+  exportArgs.insert(exportArgs.end(), paths.begin(), paths.end());
+  ASSERT_EQ(Cli(exportArgs).status, 0);
+  // a.spc's line as exported, so a.spc would not change; b.spc's title and
+  // game title (holding a backslash) replaced; the odd file's marker cleared
+  // and a title given.
+  std::vector<std::string> lines = Lines(ReadText(Path("exported.txt")));
+  ASSERT_EQ(lines.size(), 3u);
+  const std::string title = "\tB\t\t";
+  ASSERT_TRUE(Has(lines[1], title)) << lines[1];
+  lines[1].replace(lines[1].find(title), title.size(), "\tNew B\tGame\\x\t");
+  lines[2] = "\tNew\t\r";
+  dir_.Write("dry.txt", lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n");
+
+  std::vector<FileState> before;
+  for (const std::string& path : paths) before.push_back(AgedState(path));
+  std::vector<std::string> args = {"apply", "--dry-run", "dry.txt"};
+  args.insert(args.end(), paths.begin(), paths.end());
+  const CliRun run = Cli(args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string oddOut = Path("odd").string() + "/c\\td\\ne\\\\f.spc";
+  EXPECT_EQ(run.out, Change(b_.string(), kColId6SongTitle, "B", "New B") + "\n" +
+                         Change(b_.string(), kColId6GameTitle, "", "Game\\\\x") + "\n" +
+                         Change(oddOut, kColId6Valid, kMarker, "") + "\n" +
+                         Change(oddOut, kColId6SongTitle, "", "New") + "\n");
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    EXPECT_TRUE(StateOf(paths[i]) == before[i]);
+  }
 }
 
 TEST_F(CliTest, ApplySaysWhyARowWasNotWritten) {
@@ -288,6 +355,68 @@ TEST_F(CliTest, TextOfAnotherLineCountIsAppliedOnlyWhenAllowed) {
       EXPECT_EQ(run.out, "");
     }
   }
+}
+
+// A dry run takes apply's options in any order and refuses what apply
+// refuses; a command that would write all the same refuses --dry-run.
+TEST_F(CliTest, ADryRunRefusesWhatApplyRefuses) {
+  dir_.Write("two.txt", "\tOne\t\r\n\tTwo\t\r\n");
+  dir_.Write("one.txt", "\tOne\t\r\n");
+  const std::string changes = Change(a_.string(), kColId6Valid, kMarker, "") + "\n" +
+                              Change(a_.string(), kColId6SongTitle, "A", "One") + "\n";
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string says;  // on stderr
+  } cases[] = {
+      {"allowed, dry run first",
+       {"apply", "--dry-run", "--allow-count-mismatch", "two.txt", "set/a.spc"},
+       0,
+       changes,
+       ""},
+      {"allowed, dry run last",
+       {"apply", "--allow-count-mismatch", "two.txt", "set/a.spc", "--dry-run"},
+       0,
+       changes,
+       ""},
+      {"not allowed",
+       {"apply", "--dry-run", "two.txt", "set/a.spc"},
+       1,
+       "",
+       "has 2 lines for 1 row"},
+      {"a text among the paths",
+       {"apply", "one.txt", "--dry-run", "set/a.spc", "two.txt"},
+       1,
+       "",
+       "nothing was written"},
+      {"a TSV that cannot be opened",
+       {"apply", "--dry-run", "none.txt", "set/a.spc"},
+       1,
+       "",
+       "none.txt: cannot open the file"},
+      {"export",
+       {"export-tsv", "--dry-run", "out.txt", "set"},
+       2,
+       "",
+       "'--dry-run' is an option of 'apply' alone"},
+      {"list", {"list", "set", "--dry-run"}, 2, "", "'--dry-run' is an option of 'apply' alone"},
+  };
+  const FileState a = AgedState(a_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const CliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    if (c.says.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_TRUE(Has(run.err, c.says)) << run.err;
+    }
+    EXPECT_TRUE(StateOf(a_) == a);
+  }
+  EXPECT_FALSE(fs::exists(Path("out.txt")));
 }
 
 // 2 GiB playlists and texts, sparse so that they cost no disk: refused

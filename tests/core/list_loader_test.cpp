@@ -99,6 +99,24 @@ TEST_F(ListLoaderTest, AnUnreadableImportStopsTheLoadOrIsToldAndPassedOver) {
   EXPECT_EQ(FileNames(list_), Names{"y.spc"});
 }
 
+TEST_F(ListLoaderTest, TabTextReplacesTextsOnlyWhereTheHookAgrees) {
+  ListLoader loader(list_, Cp932());
+  ASSERT_TRUE(loader.Load(dir_.path() / "set"));
+  const fs::path text = dir_.Write("titles.txt", "\tNew A\t\r\n\tNew C\t\r\n");
+  for (const bool agree : {false, true}) {
+    SCOPED_TRACE(agree ? "agreed" : "refused");
+    Names asked;
+    ListLoader guarded(list_, Cp932(), {.replaceTexts = [&](const fs::path& p) {
+                         asked.push_back(p.filename().string());
+                         return agree;
+                       }});
+    EXPECT_TRUE(guarded.Load(text));
+    EXPECT_EQ(asked, Names{"titles.txt"});
+    EXPECT_EQ(list_.row(1).texts[kColId6SongTitle], agree ? u"New C" : u"C");
+    EXPECT_EQ(list_.ChangedRows(), agree ? 2u : 0u);
+  }
+}
+
 TEST_F(ListLoaderTest, AddFileTellsOfAFileThatCannotBeRead) {
   Names cannot;
   ListLoader loader(list_, Cp932(), {.cannotOpen = [&](const fs::path& p) {

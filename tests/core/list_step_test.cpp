@@ -116,7 +116,8 @@ TEST(ListStepTest, EachCommandIsUndoneAndRedoneExactly) {
       {"a fill from row 5 on", [](TagList& l) { l.FillColumn(5, kColId6Artist, u"all"); }},
       {"a fill that puts back the file's text of row 7",
        [](TagList& l) { l.FillColumn(0, kColId6Artist, u"artist"); }},
-      {"one cell twice", [](TagList& l) {
+      {"one cell twice",
+       [](TagList& l) {
          l.SetText(2, kColId6SongTitle, u"first");
          l.SetText(2, kColId6SongTitle, u"second");
        }},
@@ -129,7 +130,8 @@ TEST(ListStepTest, EachCommandIsUndoneAndRedoneExactly) {
       {"more runs removed than are told one by one",
        [](TagList& l) { l.RemoveRows(EveryThird(l.size())); }},
       {"the list cleared", [](TagList& l) { l.Clear(); }},
-      {"rows loaded", [](TagList& l) {
+      {"rows loaded",
+       [](TagList& l) {
          for (std::size_t i = 200; i < 210; ++i) l.AppendRead(RowFor(i), std::nullopt);
        }},
       {"rows loaded, then one edited and another removed",

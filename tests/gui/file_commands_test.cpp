@@ -245,7 +245,13 @@ class FileCommandsTest : public QObject {
       h.window->Model().list().SetText(r, kColId6SongTitle, u"changed");
       h.window->Model().list().SetText(r, kColId6Emulator, u"");
     }
+    // The rows changed since their files: the user is asked first.
+    h.prompt.answers = {true};
     h.window->OpenPaths({text});
+    QCOMPARE(
+        h.prompt.confirms,
+        QStringList{QStringLiteral("書き込んでいない変更が 3 行あります。%1のタグで置き換えますか?")
+                        .arg(PathQString(text))});
     QCOMPARE(h.Texts(), saved);
   }
 

@@ -40,6 +40,15 @@ void FakePrompt::FailureList(QWidget*, const QString& text, const QStringList& i
   failureLists << items;
 }
 
+bool FakePrompt::ConfirmChanges(QWidget*, const QString& text, const QList<Change>& changes) {
+  previews << text;
+  previewChanges << changes;
+  if (previewAnswers.empty()) return false;
+  const bool ok = previewAnswers.front();
+  previewAnswers.pop_front();
+  return ok;
+}
+
 std::optional<QString> FakePrompt::Input(QWidget*, const QString& caption, const QString& label,
                                          const QString& value) {
   inputs << label;

@@ -45,6 +45,7 @@ class FakePrompt : public Prompt {
   void Error(QWidget* owner, const QString& text) override;
   void Failure(QWidget* owner, const QString& text) override;
   void FailureList(QWidget* owner, const QString& text, const QStringList& items) override;
+  bool ConfirmChanges(QWidget* owner, const QString& text, const QList<Change>& changes) override;
   std::optional<QString> Input(QWidget* owner, const QString& caption, const QString& label,
                                const QString& value) override;
 
@@ -52,6 +53,11 @@ class FakePrompt : public Prompt {
   std::deque<std::optional<QString>> inputAnswers;  // cancelled when empty
   QStringList confirms, errors, failures;
   QList<QStringList> failureLists;  // the items of each failure list; its text in failures
+  // For ConfirmChanges: the answers in order (Cancel when none left), and
+  // the texts and lines of each preview.
+  std::deque<bool> previewAnswers;
+  QStringList previews;
+  QList<QList<Change>> previewChanges;
   // What each input box was asked with.
   QStringList inputs, inputCaptions, inputOffers;
 };

@@ -125,12 +125,13 @@ class MainWindowTest : public QObject {
     QTest::newRow("S_Edit")
         << "S_Edit"
         << "編集(&L)"
-        << QStringList{"S_ID666Edit",  "S_ID666Fill",       "S_Exec", "N_03",     "S_CheckAll",
-                       "S_UnCheckAll", "S_ReverseCheckAll", "N_04",   "S_Delete", "N_05",
-                       "S_DeleteAll"};
+        << QStringList{"Undo",   "Redo",     "N_Undo",     "S_ID666Edit",  "S_ID666Fill",
+                       "S_Exec", "N_03",     "S_CheckAll", "S_UnCheckAll", "S_ReverseCheckAll",
+                       "N_04",   "S_Delete", "N_05",       "S_DeleteAll"};
     QTest::newRow("S_Setting") << "S_Setting"
                                << "設定(&S)"
-                               << QStringList{"S_Top", "S_DirRecursive", "S_DarkMode"};
+                               << QStringList{"S_Top", "S_DirRecursive", "S_DarkMode",
+                                              "PreviewWrites"};
     QTest::newRow("S_Help") << "S_Help"
                             << "ヘルプ(&H)" << QStringList{"S_About", "S_Readme", "S_History"};
   }
@@ -521,7 +522,7 @@ class MainWindowTest : public QObject {
     const fs::path t = h.dir.Write("set/t.txt", "\tOne\t\r\n\tTwo\t\r\n\tThree\t\r\n");
     h.Spc("set/z.spc", u"Zeta");
     TID6_MAIN& w = h.Make();
-    h.prompt.answers = {yes};
+    h.prompt.answers = {yes, true};
     w.OpenPaths({h.dir.path() / "set"});
     QCOMPARE(h.prompt.confirms,
              QStringList{PathQString(t) +
@@ -532,9 +533,15 @@ class MainWindowTest : public QObject {
     for (int r = 0; r < 3; ++r) QCOMPARE(h.Cell(r, kColId6SongTitle), titles[r]);
     QVERIFY(h.prompt.failures.isEmpty());
 
-    // Three lines for three rows: applied without a question.
+    // Three lines for three rows: applied without a question on the count,
+    // but over rows the first text changed only when the user agrees.
     w.OpenPaths({t});
-    QCOMPARE(h.prompt.confirms.size(), 1);
+    QCOMPARE(h.prompt.confirms.size(), yes ? 2 : 1);
+    if (yes) {
+      QCOMPARE(h.prompt.confirms.back(),
+               QStringLiteral("書き込んでいない変更が 2 行あります。%1のタグで置き換えますか?")
+                   .arg(PathQString(t)));
+    }
     QCOMPARE(h.Cell(2, kColId6SongTitle), QStringLiteral("Three"));
   }
 
@@ -628,8 +635,9 @@ class MainWindowTest : public QObject {
     // The failed file is named, with why.
     const QString missing = PathQString(b) + QStringLiteral(" — ") +
                             QStringLiteral("ファイルが見つからないか、開けません");
-    QCOMPARE(h.prompt.failures,
-             QStringList{QStringLiteral("1件のファイルに書き込めませんでした。理由は次のとおりです。")});
+    QCOMPARE(
+        h.prompt.failures,
+        QStringList{QStringLiteral("1件のファイルに書き込めませんでした。理由は次のとおりです。")});
     QCOMPARE(h.prompt.failureLists, QList<QStringList>{QStringList{missing}});
 
     h.Focus(1);
@@ -654,8 +662,9 @@ class MainWindowTest : public QObject {
     w.S_WriteNowPosClick();
     QCOMPARE(test::ReadAll(a), theirs);
     QCOMPARE(h.prompt.failureLists,
-             QList<QStringList>{QStringList{PathQString(a) + QStringLiteral(" — ") +
-                                            QStringLiteral("読み込んだ後にほかのプログラムが変更しています")}});
+             QList<QStringList>{
+                 QStringList{PathQString(a) + QStringLiteral(" — ") +
+                             QStringLiteral("読み込んだ後にほかのプログラムが変更しています")}});
   }
 
   void aLoadFinishesWritesACrashInterrupted() {
@@ -669,7 +678,8 @@ class MainWindowTest : public QObject {
     w.OpenPaths({h.dir.path() / "w"});
     QCOMPARE(h.Names(), QStringList{"a.spc"});
     QCOMPARE(ToQString(w.Model().list().row(0).texts[kColId6SongTitle]), QStringLiteral("Whole"));
-    QCOMPARE(h.Status()->currentMessage(), QStringLiteral("中断されていた書き込みを1件完了しました"));
+    QCOMPARE(h.Status()->currentMessage(),
+             QStringLiteral("中断されていた書き込みを1件完了しました"));
   }
 
   void anEmptyListIsNotAskedAboutWriting_data() {

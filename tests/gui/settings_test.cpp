@@ -42,20 +42,21 @@ Bytes ByteString(std::string_view bytes) {
 std::u16string DefaultMainSection(int x) {
   std::u16string text = u"[Main]\r\nX=" + U16(std::to_string(x)) +
                         u"\r\nY=100\r\nW=1000\r\nH=300\r\nDir=\r\nDirRecursive=0\r\n"
-                        u"DarkMode=0\r\n";
+                        u"DarkMode=0\r\nPreviewWrites=0\r\n";
   for (int i = 0; i < kColumnCount; ++i) text += U16("Column" + std::to_string(i) + "=120\r\n");
   return text;
 }
 
 QString Describe(const MainSettings& s) {
-  QString text = QStringLiteral("x=%1 y=%2 w=%3 h=%4 dir=%5 rec=%6 dark=%7 columns=")
+  QString text = QStringLiteral("x=%1 y=%2 w=%3 h=%4 dir=%5 rec=%6 dark=%7 preview=%8 columns=")
                      .arg(s.x)
                      .arg(s.y)
                      .arg(s.w)
                      .arg(s.h)
                      .arg(QString::fromStdU16String(s.dir))
                      .arg(s.dirRecursive)
-                     .arg(s.darkMode);
+                     .arg(s.darkMode)
+                     .arg(s.previewWrites);
   for (int width : s.columns) text += QString::number(width) + QLatin1Char(',');
   return text;
 }
@@ -113,6 +114,7 @@ class SettingsTest : public QObject {
     saved.dir = u" /home/\u97f3\u697d/spc set/ ";  // spaces at both ends, Japanese
     saved.dirRecursive = true;
     saved.darkMode = true;
+    saved.previewWrites = true;
     for (int i = 0; i < kColumnCount; ++i) saved.columns[i] = 10 * i;
     QVERIFY(SaveSettings(path, saved, Cp932()));
     QCOMPARE(Describe(LoadSettings(path, Cp932())), Describe(saved));
@@ -129,7 +131,7 @@ class SettingsTest : public QObject {
 
     std::u16string expected =
         u"[Main]\r\nX=100\r\nY=100\r\nW=1000\r\nH=300\r\nDir=D:\\spc\r\n"
-        u"DirRecursive=1\r\nDarkMode=0\r\n";
+        u"DirRecursive=1\r\nDarkMode=0\r\nPreviewWrites=0\r\n";
     for (int i = 0; i < kColumnCount; ++i) {
       expected += U16("Column" + std::to_string(i) + "=120\r\n");
     }
@@ -169,11 +171,13 @@ class SettingsTest : public QObject {
     QFETCH(bool, expected);
     test::TempDir dir;
     const std::u16string v = value.toStdU16String();
-    const fs::path path = dir.Write(
-        "quenda.ini", WithBom(u"[Main]\r\nDirRecursive=" + v + u"\r\nDarkMode=" + v + u"\r\n"));
+    const fs::path path =
+        dir.Write("quenda.ini", WithBom(u"[Main]\r\nDirRecursive=" + v + u"\r\nDarkMode=" + v +
+                                        u"\r\nPreviewWrites=" + v + u"\r\n"));
     const MainSettings s = LoadSettings(path, Cp932());
     QCOMPARE(s.dirRecursive, expected);
     QCOMPARE(s.darkMode, expected);
+    QCOMPARE(s.previewWrites, expected);
   }
 
   void garbageFileGivesDefaultsAndIsLeftAlone() {
@@ -260,7 +264,7 @@ class SettingsTest : public QObject {
 
     std::u16string main =
         u"[main]\r\nx=6\r\nExtra=keep me\r\nY=100\r\nW=1000\r\nH=300\r\n"
-        u"Dir=\r\nDirRecursive=0\r\nDarkMode=0\r\n";
+        u"Dir=\r\nDirRecursive=0\r\nDarkMode=0\r\nPreviewWrites=0\r\n";
     for (int i = 0; i < kColumnCount; ++i) main += U16("Column" + std::to_string(i) + "=120\r\n");
     const Bytes expected =
         WithBom(u"; kept\r\n[Player]\r\nVolume=80\r\n\r\n" + main + u"\r\n[Tail]\r\nA=1\r\n");
