@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "components/list_history.h"
 #include "components/prompt.h"
 #include "components/tag_list_model.h"
 #include "sample_folder.h"
@@ -115,6 +116,7 @@ void BM_WindowLoad(benchmark::State& state) {
     state.PauseTiming();
     const bool complete = w.window->Model().size() == static_cast<std::size_t>(state.range(0));
     w.window->Model().Clear();
+    w.window->History().Clear();
     QApplication::processEvents();
     state.ResumeTiming();
     if (!complete) {
@@ -195,20 +197,17 @@ void BM_BigScrollAndSelectAll(benchmark::State& state) {
 }
 BENCHMARK(BM_BigScrollAndSelectAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Deleting 1,000 scattered selected rows; the rows are loaded back
-// (appended, outside the timing) so that every pass deletes from 50,000.
+// Deleting 1,000 scattered selected rows; the delete is undone outside the
+// timing, so that every pass deletes from 50,000.
 void BM_BigDeleteScattered(benchmark::State& state) {
   Window& w = BigWindow();
   TagListModel& model = w.window->Model();
   QTableView* view = w.List();
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<RowTexts> doomed;
     QItemSelection selection;
-    for (int r = 25; r < 50000; r += 50) {
+    for (int r = 25; r < 50000; r += 50)
       selection.select(model.index(r, 0), model.index(r, kColumnCount - 1));
-      doomed.push_back(model.list().row(static_cast<std::size_t>(r)).texts);
-    }
     view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     QApplication::processEvents();
     state.ResumeTiming();
@@ -219,7 +218,7 @@ void BM_BigDeleteScattered(benchmark::State& state) {
 
     state.PauseTiming();
     const bool deleted = model.size() == 49000;
-    for (RowTexts& row : doomed) model.list().Append(std::move(row));
+    w.window->History().Undo();
     QApplication::processEvents();
     state.ResumeTiming();
     if (!deleted) {
@@ -231,17 +230,14 @@ void BM_BigDeleteScattered(benchmark::State& state) {
 }
 BENCHMARK(BM_BigDeleteScattered)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The clear command on 50,000 rows (answered Yes); the rows are put back
-// outside the timing.
+// The clear command on 50,000 rows (answered Yes); it is undone outside the
+// timing.
 void BM_BigClear(benchmark::State& state) {
   Window& w = BigWindow();
   TagListModel& model = w.window->Model();
   ReportPeak(state);
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<RowTexts> rows;
-    rows.reserve(model.size());
-    for (std::size_t r = 0; r < model.size(); ++r) rows.push_back(model.list().row(r).texts);
     w.prompt.yes = true;
     state.ResumeTiming();
 
@@ -252,7 +248,7 @@ void BM_BigClear(benchmark::State& state) {
     state.PauseTiming();
     w.prompt.yes = false;
     const bool cleared = model.size() == 0;
-    for (RowTexts& row : rows) model.list().Append(std::move(row));
+    w.window->History().Undo();
     QApplication::processEvents();
     state.ResumeTiming();
     if (!cleared) {
@@ -262,6 +258,52 @@ void BM_BigClear(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BigClear)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Undo, or redo, of a fill of the song title over all 50,000 rows, with the
+// repaint; the other of the two runs outside the timing. The peak counter
+// is the process's with the fill in the history.
+void UndoOrRedoFill(benchmark::State& state, bool undo) {
+  Window& w = BigWindow();
+  TagListModel& model = w.window->Model();
+  ListHistory& history = w.window->History();
+  if (model.size() != 50000) {
+    state.SkipWithError("not every file was loaded");
+    return;
+  }
+  history.Do(QStringLiteral("fill"),
+             [&] { model.list().FillColumn(0, kColId6SongTitle, u"filled"); });
+  const double withFill = PeakMiB();
+  if (!undo) history.Undo();
+  for (auto _ : state) {
+    undo ? history.Undo() : history.Redo();
+    w.List()->repaint();
+    QApplication::processEvents();
+
+    state.PauseTiming();
+    const bool done = (model.list().row(7).texts[kColId6SongTitle] == u"filled") != undo;
+    undo ? history.Redo() : history.Undo();
+    QApplication::processEvents();
+    state.ResumeTiming();
+    if (!done) {
+      state.SkipWithError("the fill was not undone or redone");
+      break;
+    }
+  }
+  if (undo) history.Undo();
+  ReportPeak(state);
+  state.counters["peak_with_fill_MiB"] = withFill;
+  state.counters["history_MiB"] = static_cast<double>(history.Bytes()) / (1 << 20);
+}
+
+void BM_BigUndoFill(benchmark::State& state) {
+  UndoOrRedoFill(state, true);
+}
+BENCHMARK(BM_BigUndoFill)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BigRedoFill(benchmark::State& state) {
+  UndoOrRedoFill(state, false);
+}
+BENCHMARK(BM_BigRedoFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Time from starting a program (offscreen) to its window's first paint, in
 // milliseconds; negative when it failed.

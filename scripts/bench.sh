@@ -47,8 +47,10 @@ run load "$core" 'BM_Load|BM_Part' "$reps"
 run write "$core" 'BM_RewriteSideBySide' 3
 run exports "$core" 'BM_TabExport|BM_TabImport|BM_SplExport' "$reps"
 run window "$gui" 'BM_CliList|BM_WindowLoad' "$reps"
-# A process of its own, so that its peak memory is that of the big list.
-run biglist "$gui" 'BM_Big' "$reps"
+# Processes of their own, so that each peak memory is that of the big list
+# (and of its history) alone.
+run biglist "$gui" 'BM_Big(CheckAll|Invert|ScrollAndSelectAll|DeleteScattered|Clear)' "$reps"
+run bigundo "$gui" 'BM_Big(Undo|Redo)Fill' "$reps"
 run start "$gui" 'BM_StartSideBySide' 3
 
 echo

@@ -98,10 +98,17 @@ def main(folder):
                         ("BM_BigDeleteScattered", "Delete 1,000 scattered rows of 50,000"),
                         ("BM_BigClear", "Clear 50,000 rows")]:
         limit_row(label, median(runs, name + "/real_time"), ms, 100)
+    for name, label in [("BM_BigUndoFill", "Undo a fill of 50,000 rows"),
+                        ("BM_BigRedoFill", "Redo a fill of 50,000 rows")]:
+        limit_row(label, median(runs, name + "/real_time"), ms, 200)
     peak = [maximum(runs, n + "/real_time", "peak_MiB")
             for n in ("BM_BigCheckAll", "BM_BigInvert", "BM_BigDeleteScattered", "BM_BigClear")]
     peak = [p for p in peak if p is not None]
     limit_row("Peak memory with 50,000 rows", max(peak) if peak else None, "MiB", 250)
+    peak = [maximum(runs, n + "/real_time", "peak_with_fill_MiB")
+            for n in ("BM_BigUndoFill", "BM_BigRedoFill")]
+    peak = [p for p in peak if p is not None]
+    limit_row("  with a fill of all rows in the history", max(peak) if peak else None, "MiB", 250)
 
     side = "BM_RewriteSideBySide/iterations:1/real_time"
     floor_wr = median(runs, side, "floor_ms")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <stdexcept>
 #include <utility>
 
@@ -204,6 +205,21 @@ std::vector<TagRow> TagList::RemoveRuns(
   const std::size_t counted = changedRows_;
   TellPending();
   std::vector<TagRow> removed;
+  if (runs.size() == 1 && runs[0].first == 0 && runs[0].second + 1 == rows_.size()) {
+    // Every row: the rows change hands whole, which costs nothing however
+    // many they are (a clear of a large list).
+    if (observer_) observer_->Resetting();
+    removed.swap(rows_);
+    PathIndex().swap(pathCounts_);
+    changedRows_ = 0;
+    if (observer_) observer_->ResetDone();
+    TellCount(counted);
+    return removed;
+  }
+  removed.reserve(std::accumulate(runs.begin(), runs.end(), std::size_t{0},
+                                  [](std::size_t n, const auto& run) {
+                                    return n + run.second - run.first + 1;
+                                  }));
   for (const auto& [first, last] : runs) {
     for (std::size_t i = first; i <= last; ++i) {
       DropPath(rows_[i].texts[kColFullPath]);
@@ -248,6 +264,14 @@ void TagList::RestoreRuns(const std::vector<std::pair<std::size_t, std::size_t>>
   for (const TagRow& row : rows) {
     AddPath(row.texts[kColFullPath]);
     Count(row, 1);
+  }
+  if (rows_.empty()) {
+    // Back into an empty list (a clear undone): the rows change hands whole.
+    if (observer_) observer_->Resetting();
+    rows_.swap(rows);
+    if (observer_) observer_->ResetDone();
+    TellCount(counted);
+    return;
   }
   auto from = rows.begin();
   if (!observer_ || runs.size() > kMaxRunsToTell) {

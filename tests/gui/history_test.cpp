@@ -2,18 +2,22 @@
 // files, the question before edits are lost and the preview before a write,
 // driven through the main window with its questions scripted.
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "app/dark_style.h"
 #include "app/main_window.h"
 #include "components/list_history.h"
 #include "components/radio_group.h"
@@ -95,6 +99,19 @@ struct Loaded : Harness {
 
   fs::path a, b, c;
 };
+
+// The contrast ratio of two colours as the accessibility guidelines measure
+// it: 1 for the same, 21 for black on white.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto linear = [](double v) {
+      return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 }  // namespace
 
@@ -207,6 +224,21 @@ class HistoryTest : public QObject {
     h.window->S_WriteAllClick();
     QVERIFY(h.Unsaved()->isHidden());
     for (int r = 0; r < 3; ++r) QVERIFY(!h.Marked(r, kColId6SongTitle));
+  }
+
+  void theMarkKeepsTheTextReadableInBothLooks_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << QPalette(QColor(240, 240, 240));
+    QTest::newRow("dark") << DarkPalette();
+  }
+  void theMarkKeepsTheTextReadableInBothLooks() {
+    QFETCH(QPalette, palette);
+    const QPalette was = QGuiApplication::palette();
+    QGuiApplication::setPalette(palette);
+    const QColor mark = ChangedCellBrush().color();
+    QGuiApplication::setPalette(was);
+    QVERIFY2(Contrast(mark, palette.color(QPalette::Text)) >= 4.5, "text on the mark");
+    QVERIFY2(Contrast(mark, palette.color(QPalette::Base)) >= 1.2, "the mark on the list");
   }
 
   void theGuardAsksBeforeEditsAreLost_data() {
