@@ -80,6 +80,9 @@ class Scanner {
         afterFolder_(afterFolder),
         listed_(listed) {}
 
+  // Subfolders not entered because the scan is not recursive.
+  std::size_t passedOver() const { return passedOver_; }
+
   void Run(const fs::path& folder) {
     Folder root{folder, {}};
     if (recursive_) {
@@ -125,7 +128,9 @@ class Scanner {
       if (!NameMatches(entry.path, mask_)) continue;
       if (entry.kind == FolderEntry::Kind::Regular || entry.kind == FolderEntry::Kind::File) {
         files.push_back(std::move(entry));
-      } else if (recursive_) {
+      } else if (!recursive_) {
+        ++passedOver_;
+      } else {
         Folder sub{std::move(entry.path), {}};
         if (entry.kind == FolderEntry::Kind::Folder) {
           // A plain subfolder resolves under its parent without asking the
@@ -158,6 +163,7 @@ class Scanner {
   std::vector<bool>* listed_;
   bool stopped_ = false;
   std::vector<const fs::path*> ancestors_;
+  std::size_t passedOver_ = 0;
 };
 
 }  // namespace
@@ -168,11 +174,13 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   return WildcardMatch(name, mask);
 }
 
-void cRecursiveDirScan::Scan(const fs::path& folder, std::string_view mask,
-                             std::vector<fs::path>& list,
-                             const std::function<bool(std::size_t)>& afterFolder,
-                             std::vector<bool>* listed) const {
-  Scanner(mask, recursive, list, afterFolder, listed).Run(folder);
+std::size_t cRecursiveDirScan::Scan(const fs::path& folder, std::string_view mask,
+                                    std::vector<fs::path>& list,
+                                    const std::function<bool(std::size_t)>& afterFolder,
+                                    std::vector<bool>* listed) const {
+  Scanner scanner(mask, recursive, list, afterFolder, listed);
+  scanner.Run(folder);
+  return scanner.passedOver();
 }
 
 }  // namespace quenda

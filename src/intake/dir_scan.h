@@ -25,7 +25,9 @@ class cRecursiveDirScan {
   // list holding what was found.
   // listed, when given, gets for each path added whether the listing showed
   // a regular file itself (not a link, not a special file).
-  void Scan(const std::filesystem::path& folder, std::string_view mask,
+  // Returns how many subfolders were passed over because the scan is not
+  // recursive (only those of folder itself can be).
+  std::size_t Scan(const std::filesystem::path& folder, std::string_view mask,
             std::vector<std::filesystem::path>& list,
             const std::function<bool(std::size_t)>& afterFolder = {},
             std::vector<bool>* listed = nullptr) const;

@@ -38,6 +38,9 @@ class ListLoader::Target : public OpenTarget {
     return !loader_.hooks_.scanning || loader_.hooks_.scanning(found);
   }
   void Expect(std::size_t paths) override { loader_.list_.Reserve(paths); }
+  void SubfoldersPassedOver(std::size_t count) override {
+    if (loader_.hooks_.subfoldersPassedOver) loader_.hooks_.subfoldersPassedOver(count);
+  }
   void Recovered(const RecoveredJournal& journal) override {
     if (loader_.hooks_.recovered) loader_.hooks_.recovered(journal);
   }

@@ -29,6 +29,8 @@ struct ListLoadHooks {
   // Asked before a tab-separated text replaces the texts of the rows; false
   // leaves that file out. Default: replace.
   std::function<bool(const std::filesystem::path&)> replaceTexts = {};
+  // A folder loaded without its subfolders had that many of them.
+  std::function<void(std::size_t)> subfoldersPassedOver = {};
   // A journal of an interrupted in-place write, completed or discarded
   // before its folder's files are read.
   std::function<void(const RecoveredJournal&)> recovered = {};

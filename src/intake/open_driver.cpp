@@ -94,7 +94,7 @@ bool OpenPath(const fs::path& path, OpenTarget& target, bool recursive) {
   cRecursiveDirScan scan;
   scan.recursive = recursive;
   bool stopped = false;
-  scan.Scan(
+  const std::size_t passedOver = scan.Scan(
       path, "*.*", list,
       [&](std::size_t found) {
         stopped = !target.Scanning(found);
@@ -102,6 +102,7 @@ bool OpenPath(const fs::path& path, OpenTarget& target, bool recursive) {
       },
       &listed);
   if (stopped) return false;
+  if (passedOver > 0) target.SubfoldersPassedOver(passedOver);
   RecoverJournalsIn(list, target);
   target.Expect(list.size());
 

@@ -49,6 +49,8 @@ class OpenTarget {
   // A journal of an interrupted in-place write, met in a scanned folder and
   // completed or discarded before the folder's files are read.
   virtual void Recovered(const RecoveredJournal& journal) { (void)journal; }
+  // A folder scanned without its subfolders had that many of them.
+  virtual void SubfoldersPassedOver(std::size_t count) { (void)count; }
 };
 
 // Opens one path as the open dialog, the folder picker or a drop hands it

@@ -74,11 +74,17 @@ TEST_F(DirScanTest, AppendsFolderSlashNameAfterWhatTheListHolds) {
   EXPECT_EQ(list, expected);
 }
 
-TEST_F(DirScanTest, NotRecursiveTakesOnlyTheFolderOwnFiles) {
+TEST_F(DirScanTest, NotRecursiveTakesOnlyTheFolderOwnFilesAndCountsItsSubfolders) {
   File("a.spc");
   File("sub/b.spc");
+  File("other/deep/d.spc");
   File("c.spc");
   EXPECT_EQ(Scan(dir_.path(), false), (std::vector<std::string>{"a.spc", "c.spc"}));
+  std::vector<fs::path> list;
+  cRecursiveDirScan flat;
+  flat.recursive = false;
+  EXPECT_EQ(flat.Scan(dir_.path(), "*.*", list), 2u) << "other/deep is not seen";
+  EXPECT_EQ(cRecursiveDirScan().Scan(dir_.path(), "*.*", list), 0u);
 }
 
 TEST_F(DirScanTest, MaskFiltersNames) {
