@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgme-dev python3
-  libacl1-dev libattr1-dev
+  libacl1-dev libattr1-dev libicu-dev
   qt6-base-dev libgl-dev
   fonts-noto-cjk xvfb xauth
 )

@@ -216,10 +216,9 @@ std::vector<TagRow> TagList::RemoveRuns(
     TellCount(counted);
     return removed;
   }
-  removed.reserve(std::accumulate(runs.begin(), runs.end(), std::size_t{0},
-                                  [](std::size_t n, const auto& run) {
-                                    return n + run.second - run.first + 1;
-                                  }));
+  removed.reserve(std::accumulate(
+      runs.begin(), runs.end(), std::size_t{0},
+      [](std::size_t n, const auto& run) { return n + run.second - run.first + 1; }));
   for (const auto& [first, last] : runs) {
     for (std::size_t i = first; i <= last; ++i) {
       DropPath(rows_[i].texts[kColFullPath]);
@@ -326,6 +325,43 @@ void TagList::Clear() {
   std::vector<std::pair<std::size_t, std::size_t>> all{{0, rows_.size() - 1}};
   std::vector<TagRow> removed = RemoveRuns(all);
   step_->changes_.emplace_back(ListStep::Removed{std::move(all), std::move(removed)});
+}
+
+void TagList::Reorder(std::span<const std::size_t> order) {
+  if (order.size() != rows_.size())
+    throw std::invalid_argument("TagList::Reorder: the order does not name every row");
+  std::vector<bool> named(rows_.size(), false);
+  std::vector<std::uint32_t> kept;
+  kept.reserve(order.size());
+  bool moves = false;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::size_t from = order[i];
+    if (from >= rows_.size() || named[from])
+      throw std::invalid_argument("TagList::Reorder: the order is no permutation of the rows");
+    named[from] = true;
+    moves = moves || from != i;
+    kept.push_back(static_cast<std::uint32_t>(from));
+  }
+  if (!moves) return;
+  Permute(kept, false);
+  if (step_) step_->changes_.emplace_back(ListStep::Reordered{std::move(kept)});
+}
+
+void TagList::Permute(const std::vector<std::uint32_t>& order, bool back) {
+  // Rows only move: the paths, the changed rows and the ticks stay as they
+  // are counted.
+  TellPending();
+  if (observer_) observer_->Resetting();
+  std::vector<TagRow> moved(rows_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (back) {
+      moved[order[i]] = std::move(rows_[i]);
+    } else {
+      moved[i] = std::move(rows_[order[i]]);
+    }
+  }
+  rows_.swap(moved);
+  if (observer_) observer_->ResetDone();
 }
 
 TagList::Contents TagList::TakeContents() {
@@ -435,6 +471,8 @@ void ListStep::Undo(TagList& list) {
         list.ChangeTick(tick->row, tick->before);
     } else if (auto* added = std::get_if<Added>(&*change)) {
       added->rows = list.TakeRows(added->first, added->count);
+    } else if (auto* reordered = std::get_if<Reordered>(&*change)) {
+      list.Permute(reordered->order, true);
     } else {
       auto& removed = std::get<Removed>(*change);
       list.RestoreRuns(removed.runs, std::exchange(removed.rows, {}));
@@ -453,6 +491,8 @@ void ListStep::Redo(TagList& list) {
       for (const Tick& tick : edits->ticks) list.ChangeTick(tick.row, tick.after);
     } else if (auto* added = std::get_if<Added>(&change)) {
       list.InsertRows(added->first, std::exchange(added->rows, {}));
+    } else if (auto* reordered = std::get_if<Reordered>(&change)) {
+      list.Permute(reordered->order, false);
     } else {
       auto& removed = std::get<Removed>(change);
       removed.rows = list.RemoveRuns(removed.runs);
@@ -469,6 +509,8 @@ std::size_t ListStep::Bytes() const {
       for (const CellText& cell : edits->cells) bytes += TextBytes(cell.text);
     } else if (const auto* added = std::get_if<Added>(&change)) {
       bytes += RowsBytes(added->rows);
+    } else if (const auto* reordered = std::get_if<Reordered>(&change)) {
+      bytes += reordered->order.capacity() * sizeof(reordered->order[0]);
     } else {
       const auto& removed = std::get<Removed>(change);
       bytes += removed.runs.capacity() * sizeof(removed.runs[0]) + RowsBytes(removed.rows);

@@ -124,7 +124,11 @@ class ListStep {
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     std::vector<TagRow> rows;
   };
-  using Change = std::variant<Edits, Added, Removed>;
+  // The rows were put in order: row order[i] went to position i.
+  struct Reordered {
+    std::vector<std::uint32_t> order;
+  };
+  using Change = std::variant<Edits, Added, Removed, Reordered>;
 
   Edits& EditsAtEnd();
 
@@ -209,6 +213,12 @@ class TagList {
   void RemoveRows(std::span<const std::size_t> indices);
   // Removes every row. While recording, the rows go into the step.
   void Clear();
+  // Puts the rows in order: order[i] is the index of the row that goes to
+  // position i. order must name every row once (a permutation of 0 to
+  // size() - 1); otherwise std::invalid_argument and nothing changes. The
+  // observer hears of it as a reset; an order that moves no row is no
+  // change.
+  void Reorder(std::span<const std::size_t> order);
 
   // The rows and the path index, taken out of a list that is then empty,
   // for whoever wants to free them elsewhere (freeing tens of thousands of
@@ -285,6 +295,9 @@ class TagList {
   std::vector<TagRow> RemoveRuns(const std::vector<std::pair<std::size_t, std::size_t>>& runs);
   void RestoreRuns(const std::vector<std::pair<std::size_t, std::size_t>>& runs,
                    std::vector<TagRow> rows);
+  // Moves row order[i] to position i, or with back, row i to position
+  // order[i] (the order taken back); order is a valid permutation.
+  void Permute(const std::vector<std::uint32_t>& order, bool back);
   // Counts row in or out of the changed rows.
   void Count(const TagRow& row, int sign);
   void TellCount(std::size_t before);

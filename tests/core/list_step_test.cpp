@@ -100,6 +100,25 @@ std::vector<std::size_t> EveryThird(std::size_t rows) {
   return out;
 }
 
+// Orders of rows rows: as they are, the last first, or each run of three
+// turned round (a cycle that is not its own inverse: 0 1 2 -> 1 2 0).
+std::vector<std::size_t> Unmoved(std::size_t rows) {
+  std::vector<std::size_t> order(rows);
+  for (std::size_t i = 0; i < rows; ++i) order[i] = i;
+  return order;
+}
+std::vector<std::size_t> Reversed(std::size_t rows) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = rows; i-- > 0;) order.push_back(i);
+  return order;
+}
+std::vector<std::size_t> Rotated(std::size_t rows) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < rows; ++i)
+    order.push_back(i / 3 * 3 + 2 < rows ? i / 3 * 3 + (i + 1) % 3 : i);
+  return order;
+}
+
 TEST(ListStepTest, EachCommandIsUndoneAndRedoneExactly) {
   const struct {
     const char* label;
@@ -144,6 +163,21 @@ TEST(ListStepTest, EachCommandIsUndoneAndRedoneExactly) {
          l.SetChecked(0, true);
        }},
       {"nothing changed", [](TagList& l) { l.SetText(0, kColId6Artist, u"artist"); }},
+      {"rows sorted", [](TagList& l) { l.Reorder(Rotated(l.size())); }},
+      {"an order that moves nothing", [](TagList& l) { l.Reorder(Unmoved(l.size())); }},
+      {"an edit, a sort, the same row number edited, a removal, a load and a sort",
+       [](TagList& l) {
+         l.SetText(3, kColId6SongTitle, u"before the sort");
+         l.SetChecked(3, true);
+         l.Reorder(Rotated(l.size()));
+         l.SetText(3, kColId6SongTitle, u"after the sort");
+         l.SetText(7, kColId6Artist, u"artist");
+         const std::size_t doomed[] = {0, 4, 5};
+         l.RemoveRows(doomed);
+         for (std::size_t i = 200; i < 203; ++i) l.AppendRead(RowFor(i), std::nullopt);
+         l.Reorder(Reversed(l.size()));
+         l.SetText(0, kColFullPath, Path(298));
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -183,6 +217,7 @@ TEST(ListStepTest, AHistoryUndoneAndRedoneInOrderComesBackWhole) {
         for (std::size_t i = 200; i < 220; ++i) l.AppendRead(RowFor(i), std::nullopt);
       },
       [](TagList& l) { l.SetText(10, kColId6Artist, u"edited"); },
+      [](TagList& l) { l.Reorder(Rotated(l.size())); },
       [](TagList& l) { l.Clear(); },
       [](TagList& l) { l.AppendRead(RowFor(299), std::nullopt); },
   };

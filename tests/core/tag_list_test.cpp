@@ -109,6 +109,53 @@ TEST(TagListTest, RemoveRowsTakesAnyOrderAndKeepsTheRestInOrder) {
   }
 }
 
+TEST(TagListTest, ReorderTakesOnlyAPermutationOfTheRows) {
+  struct Case {
+    const char* label;
+    std::vector<std::size_t> order;
+    bool valid;
+    TitleList titles;
+  };
+  const Case cases[] = {
+      {"reversed", {3, 2, 1, 0}, true, {u"d", u"c", u"b", u"a"}},
+      {"one pair swapped", {0, 2, 1, 3}, true, {u"a", u"c", u"b", u"d"}},
+      {"as they are", {0, 1, 2, 3}, true, {u"a", u"b", u"c", u"d"}},
+      {"a row left out", {3, 2, 1}, false, {}},
+      {"a row too many", {3, 2, 1, 0, 0}, false, {}},
+      {"a row twice, another missing", {0, 1, 1, 3}, false, {}},
+      {"an index past the end", {0, 1, 2, 4}, false, {}},
+      {"nothing for four rows", {}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TagList list;
+    for (const char16_t* name : {u"a", u"b", u"c", u"d"})
+      list.AppendRead(RowFor(std::u16string(u"/") + name, name), std::nullopt);
+    list.SetChecked(1, true);
+    list.SetText(2, kColId6Artist, u"changed");
+    const TitleList before = Titles(list);
+    if (!c.valid) {
+      EXPECT_THROW(list.Reorder(c.order), std::invalid_argument);
+      EXPECT_EQ(Titles(list), before) << "nothing changes";
+      continue;
+    }
+    list.Reorder(c.order);
+    EXPECT_EQ(Titles(list), c.titles);
+    // Each row carries its tick, its change and its path along.
+    for (std::size_t r = 0; r < list.size(); ++r) {
+      const TagRow& row = list.row(r);
+      EXPECT_EQ(row.checked, row.texts[kColId6SongTitle] == u"b");
+      EXPECT_EQ(row.Changed(), row.texts[kColId6SongTitle] == u"c");
+      EXPECT_EQ(row.texts[kColFullPath], u"/" + row.texts[kColId6SongTitle]);
+      EXPECT_TRUE(list.IsPathListed(row.texts[kColFullPath]));
+    }
+    EXPECT_EQ(list.ChangedRows(), 1u);
+  }
+  TagList empty;
+  empty.Reorder({});
+  EXPECT_TRUE(empty.empty());
+}
+
 TEST(TagListTest, SetTextOnThePathColumnMovesTheIndexEntry) {
   TagList list;
   list.Append(RowFor(u"/old.spc"));
@@ -279,6 +326,20 @@ TEST(TagListObserverTest, EveryChangeIsToldOnceAndUnchangedCellsNotAtAll) {
       {"a fill from row 2",
        [&] { list.FillColumn(2, kColId6Dumper, u"d"); },
        {"texts rows 2-4 columns 5-5", "checks 4-4"}},
+      {"reordered, after a batch's texts so far",
+       [&] {
+         TagList::Batch batch(list);
+         list.SetText(0, kColId6Comment, u"before");
+         const std::size_t order[] = {4, 3, 2, 1, 0};
+         list.Reorder(order);
+       },
+       {"texts rows 0-0 columns 6-6", "resetting", "reset"}},
+      {"an order that moves nothing",
+       [&] {
+         const std::size_t order[] = {0, 1, 2, 3, 4};
+         list.Reorder(order);
+       },
+       {}},
       {"two runs removed, the lower one first",
        [&] {
          const std::size_t rows[] = {0, 3, 4};
