@@ -549,6 +549,7 @@ bool TID6_MAIN::LoadPath(const fs::path& path) {
              }
              return answer->second;
            },
+       .subfoldersPassedOver = [this](std::size_t count) { subfoldersPassedOver_ += count; },
        .recovered = [this](const RecoveredJournal& journal) { recovered_.push_back(journal); }});
   return loader.Load(path, S_DirRecursive->isChecked());
 }
@@ -585,6 +586,8 @@ void TID6_MAIN::OpenPaths(const std::vector<fs::path>& paths) {
 
 void TID6_MAIN::LoadPaths(const std::vector<fs::path>& paths) {
   if (loadDepth_++ == 0) {
+    rowsBeforeLoad_ = model_->size();
+    subfoldersPassedOver_ = 0;
     stopRequested_ = false;
     stopLoad_->setEnabled(true);
   }
@@ -604,16 +607,24 @@ void TID6_MAIN::LoadPaths(const std::vector<fs::path>& paths) {
     mismatchAnswers_.clear();
     replaceAnswers_.clear();
     stopLoad_->setEnabled(false);
-    if (stopRequested_) {
-      StatusBar->showMessage(QStringLiteral("読み込みを中止しました"));
-    } else {
-      StatusBar->clearMessage();
-    }
-    ShowRecovered();
+    // What the load did, in one line.
+    QStringList parts;
+    if (stopRequested_) parts << QStringLiteral("読み込みを中止しました");
+    const std::size_t rows = model_->size();
+    parts << QStringLiteral("%1 件読み込みました")
+                 .arg(rows > rowsBeforeLoad_ ? rows - rowsBeforeLoad_ : 0);
+    if (subfoldersPassedOver_ > 0) parts << QStringLiteral("サブフォルダは検索していません");
+    parts << RecoveredTexts();
+    StatusBar->showMessage(parts.join(QStringLiteral("。")));
   }
 }
 
 void TID6_MAIN::ShowRecovered() {
+  const QStringList parts = RecoveredTexts();
+  if (!parts.isEmpty()) StatusBar->showMessage(parts.join(QStringLiteral("。")));
+}
+
+QStringList TID6_MAIN::RecoveredTexts() {
   int completed = 0, discarded = 0, failed = 0;
   for (const RecoveredJournal& journal : recovered_) {
     switch (journal.outcome) {
@@ -641,7 +652,7 @@ void TID6_MAIN::ShowRecovered() {
                  .arg(discarded);
   if (failed > 0)
     parts << QStringLiteral("中断されていた書き込み%1件を完了できませんでした").arg(failed);
-  if (!parts.isEmpty()) StatusBar->showMessage(parts.join(QStringLiteral("。")));
+  return parts;
 }
 
 void TID6_MAIN::S_OpenClick() {

@@ -229,6 +229,8 @@ class TID6_MAIN : public QMainWindow {
   void ShowHistoryState();
   // Tells in the status bar what became of the journals recovered since.
   void ShowRecovered();
+  // The same as parts of a sentence; forgets the journals told.
+  QStringList RecoveredTexts();
   void ShowWriteResult(std::size_t written, std::size_t failed);
 
   std::filesystem::path settingsPath_;
@@ -256,6 +258,8 @@ class TID6_MAIN : public QMainWindow {
   // The state of a running load; loads may nest when a drop or a menu
   // command arrives while the window takes input during one.
   int loadDepth_ = 0;
+  std::size_t rowsBeforeLoad_ = 0;
+  std::size_t subfoldersPassedOver_ = 0;
   // Journals of interrupted writes recovered during a load or at start.
   std::vector<RecoveredJournal> recovered_;
   bool stopRequested_ = false;

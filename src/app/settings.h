@@ -18,7 +18,8 @@ struct MainSettings {
   int w = 1000;
   int h = 300;
   std::u16string dir;
-  bool dirRecursive = false;
+  // A set is usually a folder of subfolders: a load finds its files at once.
+  bool dirRecursive = true;
   bool darkMode = false;
   bool previewWrites = false;
   std::array<int, kColumnCount> columns = MakeDefaultColumns();

@@ -241,7 +241,7 @@ class MainWindowTest : public QObject {
     for (int c = 0; c < kColumnCount; ++c)
       QCOMPARE(h.List()->horizontalHeader()->sectionSize(c), 120);
     QVERIFY(!h.Action("S_Top")->isChecked());
-    QVERIFY(!h.Action("S_DirRecursive")->isChecked());
+    QVERIFY(h.Action("S_DirRecursive")->isChecked());
     QVERIFY(!h.Action("S_DarkMode")->isChecked());
     QVERIFY(w.OpenDialogSettings().directory.isEmpty());
     QVERIFY(!fs::exists(h.settings));
@@ -253,7 +253,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(saved.y, 100);
     QCOMPARE(saved.w, 1000);
     QCOMPARE(saved.h, 300);
-    QVERIFY(!saved.dirRecursive);
+    QVERIFY(saved.dirRecursive);
     QVERIFY(!saved.darkMode);
     QCOMPARE(saved.columns, MainSettings::MakeDefaultColumns());
   }
@@ -297,7 +297,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(h.List()->horizontalHeader()->sectionSize(33), 300);
     QCOMPARE(h.List()->horizontalHeader()->sectionSize(4), 120);
     QCOMPARE(w.OpenDialogSettings().directory, QStringLiteral("/music/曲/"));
-    QVERIFY(h.Action("S_DirRecursive")->isChecked());
+    QVERIFY(!h.Action("S_DirRecursive")->isChecked());
     QVERIFY(h.Action("S_DarkMode")->isChecked());
     QVERIFY(!h.Action("S_Top")->isChecked());  // not kept
 
@@ -455,12 +455,38 @@ class MainWindowTest : public QObject {
     QVERIFY(seen.contains(QStringLiteral("フォルダを検索中 5 (Escで中止)")));
     QCOMPARE(during, QStringLiteral("読み込み中 1/5 (Escで中止)"));
     QCOMPARE(h.Names(), QStringList{"1.spc"});
-    QCOMPARE(h.Status()->currentMessage(), QStringLiteral("読み込みを中止しました"));
+    QCOMPARE(h.Status()->currentMessage(),
+             QStringLiteral("読み込みを中止しました。1 件読み込みました"));
 
     // The next load runs to its end.
     w.OpenPaths({h.dir.path() / "many"});
     QCOMPARE(w.Model().size(), std::size_t{5});
-    QVERIFY(h.Status()->currentMessage().isEmpty());
+    QCOMPARE(h.Status()->currentMessage(), QStringLiteral("4 件読み込みました"));
+  }
+
+  // A set is a folder of subfolders: found at once, and the count said;
+  // with the search of subfolders off, the user hears why nothing came.
+  void aFolderLoadSaysWhatItAddedAndWhatItPassedOver_data() {
+    QTest::addColumn<bool>("recursive");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("subfolders searched") << true << 3 << "3 件読み込みました";
+    QTest::newRow("subfolders passed over")
+        << false << 1 << "1 件読み込みました。サブフォルダは検索していません";
+  }
+  void aFolderLoadSaysWhatItAddedAndWhatItPassedOver() {
+    QFETCH(bool, recursive);
+    QFETCH(int, rows);
+    QFETCH(QString, status);
+    Harness h;
+    for (const char* name : {"top.spc", "disc 1/a.spc", "disc 2/b.spc"})
+      h.Spc(fs::path("set") / name);
+    TID6_MAIN& w = h.Shown();
+    QVERIFY2(h.Action("S_DirRecursive")->isChecked(), "searched unless the settings say not");
+    h.Action("S_DirRecursive")->setChecked(recursive);
+    w.OpenPaths({h.dir.path() / "set"});
+    QCOMPARE(static_cast<int>(w.Model().size()), rows);
+    QCOMPARE(h.Status()->currentMessage(), status);
   }
 
   void escapeDuringTheFolderScanAddsNoRow() {
@@ -474,7 +500,8 @@ class MainWindowTest : public QObject {
     QTimer::singleShot(0, &w, [&] { QTest::keyClick(&w, Qt::Key_Escape); });
     w.OpenPaths({h.dir.path() / "tree"});
     QCOMPARE(w.Model().size(), std::size_t{0});
-    QCOMPARE(h.Status()->currentMessage(), QStringLiteral("読み込みを中止しました"));
+    QCOMPARE(h.Status()->currentMessage(),
+             QStringLiteral("読み込みを中止しました。0 件読み込みました"));
   }
 
   void aFailingImportEndsTheCommandAndKeepsItsRows_data() {
@@ -555,22 +582,24 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("status");
     const QList<bool> none{false, false, false};
     const QList<bool> before{true, false, true};
+    // Where nothing is written, the status bar still tells of the load.
+    const QString kLoaded = QStringLiteral("3 件読み込みました");
     QTest::newRow("checked, Yes") << "S_WriteCheckAll" << true << -1
                                   << QStringList{kWriteCheckedQuestion}
                                   << QList<bool>{true, false, true} << none << "2件書き込みました";
     QTest::newRow("checked, No") << "S_WriteCheckAll" << false << -1
-                                 << QStringList{kWriteCheckedQuestion} << none << before << "";
+                                 << QStringList{kWriteCheckedQuestion} << none << before << kLoaded;
     QTest::newRow("all, Yes") << "S_WriteAll" << true << -1 << QStringList{kWriteAllQuestion}
                               << QList<bool>{true, true, true} << none << "3件書き込みました";
     QTest::newRow("all, No") << "S_WriteAll" << false << -1 << QStringList{kWriteAllQuestion}
-                             << none << before << "";
+                             << none << before << kLoaded;
     QTest::newRow("focused and checked")
         << "S_WriteNowPos" << false << 2 << QStringList{} << QList<bool>{false, false, true}
         << QList<bool>{true, false, false} << "1件書き込みました";
     QTest::newRow("focused, not checked")
-        << "S_WriteNowPos" << true << 1 << QStringList{} << none << before << "";
+        << "S_WriteNowPos" << true << 1 << QStringList{} << none << before << kLoaded;
     QTest::newRow("nothing focused")
-        << "S_WriteNowPos" << true << -1 << QStringList{} << none << before << "";
+        << "S_WriteNowPos" << true << -1 << QStringList{} << none << before << kLoaded;
   }
   void writeCommands() {
     QFETCH(QString, command);
@@ -679,7 +708,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(h.Names(), QStringList{"a.spc"});
     QCOMPARE(ToQString(w.Model().list().row(0).texts[kColId6SongTitle]), QStringLiteral("Whole"));
     QCOMPARE(h.Status()->currentMessage(),
-             QStringLiteral("中断されていた書き込みを1件完了しました"));
+             QStringLiteral("1 件読み込みました。中断されていた書き込みを1件完了しました"));
   }
 
   void anEmptyListIsNotAskedAboutWriting_data() {

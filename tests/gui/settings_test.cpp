@@ -41,7 +41,7 @@ Bytes ByteString(std::string_view bytes) {
 // Section Main as a save writes it for the default settings but x.
 std::u16string DefaultMainSection(int x) {
   std::u16string text = u"[Main]\r\nX=" + U16(std::to_string(x)) +
-                        u"\r\nY=100\r\nW=1000\r\nH=300\r\nDir=\r\nDirRecursive=0\r\n"
+                        u"\r\nY=100\r\nW=1000\r\nH=300\r\nDir=\r\nDirRecursive=1\r\n"
                         u"DarkMode=0\r\nPreviewWrites=0\r\n";
   for (int i = 0; i < kColumnCount; ++i) text += U16("Column" + std::to_string(i) + "=120\r\n");
   return text;
@@ -97,7 +97,7 @@ class SettingsTest : public QObject {
     QCOMPARE(s.w, 1000);
     QCOMPARE(s.h, 300);
     QVERIFY(s.dir.empty());
-    QVERIFY(!s.dirRecursive);
+    QVERIFY(s.dirRecursive);
     QVERIFY(!s.darkMode);
     for (int width : s.columns) QCOMPARE(width, 120);
     QVERIFY(!fs::exists(dir.path() / "quenda.ini"));  // loading never writes
@@ -149,7 +149,7 @@ class SettingsTest : public QObject {
     QCOMPARE(s.y, 100);
     QCOMPARE(s.w, 1000);
     QCOMPARE(s.h, 300);
-    QVERIFY(!s.dirRecursive);
+    QVERIFY(s.dirRecursive);
     QVERIFY(!s.darkMode);
     QCOMPARE(s.columns[0], 120);
     QCOMPARE(s.columns[1], -7);  // an integer, even if no useful width
@@ -164,7 +164,7 @@ class SettingsTest : public QObject {
     QTest::newRow("0") << "0" << false;
     QTest::newRow("-1") << "-1" << true;
     QTest::newRow("2") << "2" << true;
-    QTest::newRow("true is no integer") << "true" << false;
+    QTest::newRow("true is no integer: each takes its default") << "true" << false;
   }
   void booleansAreTrueForAnyNonZeroInteger() {
     QFETCH(QString, value);
@@ -175,9 +175,17 @@ class SettingsTest : public QObject {
         dir.Write("quenda.ini", WithBom(u"[Main]\r\nDirRecursive=" + v + u"\r\nDarkMode=" + v +
                                         u"\r\nPreviewWrites=" + v + u"\r\n"));
     const MainSettings s = LoadSettings(path, Cp932());
-    QCOMPARE(s.dirRecursive, expected);
-    QCOMPARE(s.darkMode, expected);
-    QCOMPARE(s.previewWrites, expected);
+    const bool integer = value != QStringLiteral("true");
+    QCOMPARE(s.dirRecursive, integer ? expected : MainSettings{}.dirRecursive);
+    QCOMPARE(s.darkMode, integer ? expected : MainSettings{}.darkMode);
+    QCOMPARE(s.previewWrites, integer ? expected : MainSettings{}.previewWrites);
+  }
+
+  void aMissingSubfolderKeyMeansSubfoldersAreSearched() {
+    test::TempDir dir;
+    const fs::path path = dir.Write("quenda.ini", WithBom(u"[Main]\r\nDarkMode=1\r\n"));
+    QVERIFY(LoadSettings(path, Cp932()).dirRecursive);
+    QVERIFY(LoadSettings(dir.path() / "none.ini", Cp932()).dirRecursive);
   }
 
   void garbageFileGivesDefaultsAndIsLeftAlone() {
@@ -264,7 +272,7 @@ class SettingsTest : public QObject {
 
     std::u16string main =
         u"[main]\r\nx=6\r\nExtra=keep me\r\nY=100\r\nW=1000\r\nH=300\r\n"
-        u"Dir=\r\nDirRecursive=0\r\nDarkMode=0\r\nPreviewWrites=0\r\n";
+        u"Dir=\r\nDirRecursive=1\r\nDarkMode=0\r\nPreviewWrites=0\r\n";
     for (int i = 0; i < kColumnCount; ++i) main += U16("Column" + std::to_string(i) + "=120\r\n");
     const Bytes expected =
         WithBom(u"; kept\r\n[Player]\r\nVolume=80\r\n\r\n" + main + u"\r\n[Tail]\r\nA=1\r\n");
