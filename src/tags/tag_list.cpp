@@ -352,14 +352,18 @@ void TagList::Permute(const std::vector<std::uint32_t>& order, bool back) {
   // are counted.
   TellPending();
   if (observer_) observer_->Resetting();
-  std::vector<TagRow> moved(rows_.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (back) {
-      moved[order[i]] = std::move(rows_[i]);
-    } else {
-      moved[i] = std::move(rows_[order[i]]);
-    }
+  // Each row moved once into a list built in order (no rows made empty
+  // first): taking the order back takes the inverse order forward.
+  std::vector<std::uint32_t> inverse;
+  if (back) {
+    inverse.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+      inverse[order[i]] = static_cast<std::uint32_t>(i);
   }
+  const std::vector<std::uint32_t>& from = back ? inverse : order;
+  std::vector<TagRow> moved;
+  moved.reserve(rows_.size());
+  for (const std::uint32_t row : from) moved.push_back(std::move(rows_[row]));
   rows_.swap(moved);
   if (observer_) observer_->ResetDone();
 }
