@@ -165,6 +165,7 @@ TID6_MAIN::TID6_MAIN(MainWindowOptions options, QWidget* parent)
   }
   if (!opener_) opener_ = [](const QString& path) { return OpenWithDefaultProgram(path); };
   if (!openFiles_) openFiles_ = ShowOpenDialog;
+  frameMargins_ = std::move(options.frameMargins);
 
   setWindowTitle(QString::fromLatin1(kProgramTitle));
   resize(1001, 212);
@@ -258,7 +259,11 @@ void TID6_MAIN::TakeLock() {
 bool TID6_MAIN::eventFilter(QObject* watched, QEvent* event) {
   if (lockAfterPaint_ && watched == ListView->viewport() && event->type() == QEvent::Paint) {
     lockAfterPaint_ = false;
-    QTimer::singleShot(0, this, [this] { TakeLock(); });
+    QTimer::singleShot(0, this, [this] {
+      TakeLock();
+      // On the screen now, so framed: the frame may be measured.
+      FitSavedFrame();
+    });
   }
   if (watched == ListView->viewport() && event->type() == QEvent::MouseButtonDblClick &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -389,14 +394,14 @@ void TID6_MAIN::FormShow() {
     ShowRecovered();
   });
   const MainSettings s = LoadSettings(settingsPath_, *codePage_);
-  // The settings hold the outer frame. Where the window manager adds the
-  // frame only once the window is up, its size is unknown here and the
-  // window is fitted again when it becomes known.
-  assumedMargins_ = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  // The settings hold the outer frame. Until the window manager has framed
+  // the window, its frame is unknown: the window is placed by its inner
+  // area, with the frame it had when the settings were saved, and placed
+  // again if the frame turns out otherwise.
+  margins_ = QMargins(s.frameMargins[0], s.frameMargins[1], s.frameMargins[2], s.frameMargins[3]);
+  if (const QMargins now = CurrentFrameMargins(); !now.isNull()) margins_ = now;
   savedFrame_ = QRect(s.x, s.y, s.w, s.h);
-  resize(std::max(1, s.w - assumedMargins_.left() - assumedMargins_.right()),
-         std::max(1, s.h - assumedMargins_.top() - assumedMargins_.bottom()));
-  move(s.x, s.y);
+  PlaceFrame(*savedFrame_);
   // Later changes of the frame (a new theme) are the user's business.
   QTimer::singleShot(2000, this, [this] { savedFrame_.reset(); });
 
@@ -419,15 +424,24 @@ void TID6_MAIN::FormShow() {
   AttachSnapper(this, snapper_.get());
 }
 
+QMargins TID6_MAIN::CurrentFrameMargins() const {
+  return frameMargins_ ? frameMargins_(this) : FrameMarginsOf(this);
+}
+
+void TID6_MAIN::PlaceFrame(const QRect& frame) {
+  // By the inner area: where the frame is not yet there, a position of the
+  // frame would be taken as the inner area's, and the window would creep
+  // by the frame's size at every start.
+  const QRect inner = frame.marginsRemoved(margins_);
+  setGeometry(QRect(inner.topLeft(), inner.size().expandedTo(QSize(1, 1))));
+}
+
 void TID6_MAIN::FitSavedFrame() {
-  if (!savedFrame_ || !windowHandle()) return;
-  const QMargins margins = windowHandle()->frameMargins();
-  if (margins == assumedMargins_) return;
-  const QRect frame = *savedFrame_;
-  savedFrame_.reset();
-  resize(std::max(1, frame.width() - margins.left() - margins.right()),
-         std::max(1, frame.height() - margins.top() - margins.bottom()));
-  move(frame.topLeft());
+  if (!savedFrame_ || !isVisible()) return;
+  const QMargins now = CurrentFrameMargins();
+  if (now.isNull() || now == margins_) return;
+  margins_ = now;
+  PlaceFrame(*savedFrame_);
 }
 
 void TID6_MAIN::moveEvent(QMoveEvent* event) {
@@ -456,7 +470,9 @@ void TID6_MAIN::closeEvent(QCloseEvent* event) {
 
 void TID6_MAIN::SaveWindowSettings() {
   MainSettings s;
-  const QRect frame = frameGeometry();
+  if (const QMargins now = CurrentFrameMargins(); !now.isNull()) margins_ = now;
+  const QRect frame = geometry().marginsAdded(margins_);
+  s.frameMargins = {margins_.left(), margins_.top(), margins_.right(), margins_.bottom()};
   s.x = frame.x();
   s.y = frame.y();
   s.w = frame.width();

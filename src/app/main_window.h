@@ -74,6 +74,9 @@ struct MainWindowOptions {
   // crosses the interval, the repaint takes its own time, and on a busy
   // machine the thread may not get the processor at once.
   int pumpIntervalMs = 15;
+  // The margins the window system's frame adds around the window; none
+  // until it has framed it. nullptr: the window system's.
+  std::function<QMargins(const QWidget*)> frameMargins;
 };
 
 class TID6_MAIN : public QMainWindow {
@@ -197,7 +200,11 @@ class TID6_MAIN : public QMainWindow {
   void BuildList(bool darkStyle);
   void FormShow();
   void TakeLock();
+  // Places the window so that its outer frame is frame.
+  void PlaceFrame(const QRect& frame);
+  // Places the window again once the frame turns out other than assumed.
   void FitSavedFrame();
+  QMargins CurrentFrameMargins() const;
   void SaveWindowSettings();
   void OpenBesideProgram(const QString& fileName);
   // Shows SaveDialog as it stands, over owner; the file chosen, empty when
@@ -253,7 +260,9 @@ class TID6_MAIN : public QMainWindow {
   // The outer frame the settings asked for, while the window system may still
   // report the size of the frame around it.
   std::optional<QRect> savedFrame_;
-  QMargins assumedMargins_;
+  // The frame around the window, as last known.
+  QMargins margins_;
+  std::function<QMargins(const QWidget*)> frameMargins_;
 
   // The state of a running load; loads may nest when a drop or a menu
   // command arrives while the window takes input during one.

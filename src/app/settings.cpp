@@ -3,9 +3,14 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 #include "io/file_ops.h"
 #include "platform/path_text.h"
+#include "text/format.h"
 #include "text/ini_file.h"
+#include "text/parse.h"
 
 namespace quenda {
 
@@ -38,6 +43,27 @@ bool Usable(IniFile::LoadResult result) {
   return result == IniFile::LoadResult::Read || result == IniFile::LoadResult::Missing;
 }
 
+constexpr std::u16string_view kFrameKeys[] = {u"FrameLeft", u"FrameTop", u"FrameRight",
+                                               u"FrameBottom"};
+constexpr int kMaxFrameMargin = 200;
+
+// "3,0,1,..." as the column numbers in that order; empty unless it names
+// every column once.
+std::vector<int> ParseColumnOrder(std::u16string_view text) {
+  std::vector<int> order;
+  std::vector<bool> seen(kColumnCount, false);
+  while (!text.empty()) {
+    const std::size_t comma = text.find(u',');
+    const std::optional<std::int32_t> c = ParseInteger(text.substr(0, comma));
+    if (!c || *c < 0 || *c >= kColumnCount || seen[static_cast<std::size_t>(*c)]) return {};
+    seen[static_cast<std::size_t>(*c)] = true;
+    order.push_back(static_cast<int>(*c));
+    text = comma == std::u16string_view::npos ? std::u16string_view() : text.substr(comma + 1);
+  }
+  if (order.size() != static_cast<std::size_t>(kColumnCount)) return {};
+  return order;
+}
+
 }  // namespace
 
 MainSettings LoadSettings(const fs::path& iniPath, const CodePage& cp) {
@@ -55,6 +81,12 @@ MainSettings LoadSettings(const fs::path& iniPath, const CodePage& cp) {
   for (int i = 0; i < kColumnCount; ++i) {
     s.columns[i] = ini.ReadInteger(kSection, ColumnKey(i), s.columns[i]);
   }
+  for (std::size_t k = 0; k < s.frameMargins.size(); ++k) {
+    // A frame is a few pixels; anything else is no frame this window had.
+    const int m = ini.ReadInteger(kSection, kFrameKeys[k], 0);
+    s.frameMargins[k] = m >= 0 && m <= kMaxFrameMargin ? m : 0;
+  }
+  s.columnOrder = ParseColumnOrder(ini.ReadString(kSection, u"ColumnOrder", u""));
   return s;
 }
 
@@ -72,6 +104,14 @@ bool SaveSettings(const fs::path& iniPath, const MainSettings& s, const CodePage
   ini.WriteBool(kSection, u"DarkMode", s.darkMode);
   ini.WriteBool(kSection, u"PreviewWrites", s.previewWrites);
   for (int i = 0; i < kColumnCount; ++i) ini.WriteInteger(kSection, ColumnKey(i), s.columns[i]);
+  for (std::size_t k = 0; k < s.frameMargins.size(); ++k)
+    ini.WriteInteger(kSection, kFrameKeys[k], s.frameMargins[k]);
+  std::u16string order;
+  for (int c : s.columnOrder) {
+    if (!order.empty()) order += u',';
+    AppendDecimal(order, c);
+  }
+  ini.WriteString(kSection, u"ColumnOrder", order);
   return ini.Save(iniPath);
 }
 

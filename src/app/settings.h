@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tags/columns.h"
 
@@ -22,7 +23,16 @@ struct MainSettings {
   bool dirRecursive = true;
   bool darkMode = false;
   bool previewWrites = false;
+  // A width of 0 hides the column.
   std::array<int, kColumnCount> columns = MakeDefaultColumns();
+  // What the window system's frame added around the window when it was
+  // saved (left, top, right, bottom): the window is placed by its inner
+  // area before the frame is there to measure.
+  std::array<int, 4> frameMargins{};
+  // The columns from left to right as the user arranged them, by number;
+  // empty for their own order. Their numbers (and what the exports and
+  // imports see) never change.
+  std::vector<int> columnOrder;
 
   static constexpr std::array<int, kColumnCount> MakeDefaultColumns() {
     std::array<int, kColumnCount> widths{};

@@ -126,6 +126,7 @@ MainWindowOptions Harness::Options() {
     return saveAnswer;
   };
   o.pumpIntervalMs = pumpIntervalMs;
+  o.frameMargins = frameMargins;
   return o;
 }
 

@@ -131,6 +131,8 @@ struct Harness {
   FakePrompt prompt;
   const CodePage& codePage = Cp932();
   int pumpIntervalMs = MainWindowOptions{}.pumpIntervalMs;
+  // The window system's frame as the window sees it; empty: the platform's.
+  std::function<QMargins(const QWidget*)> frameMargins;
 
   // The opener: the paths opened, and whether the window was on top then.
   QStringList opened;

@@ -38,13 +38,17 @@ Bytes ByteString(std::string_view bytes) {
   return Bytes(bytes.begin(), bytes.end());
 }
 
+// The keys after the column widths, as a save writes them by default.
+const std::u16string kLastKeys =
+    u"FrameLeft=0\r\nFrameTop=0\r\nFrameRight=0\r\nFrameBottom=0\r\nColumnOrder=\r\n";
+
 // Section Main as a save writes it for the default settings but x.
 std::u16string DefaultMainSection(int x) {
   std::u16string text = u"[Main]\r\nX=" + U16(std::to_string(x)) +
                         u"\r\nY=100\r\nW=1000\r\nH=300\r\nDir=\r\nDirRecursive=1\r\n"
                         u"DarkMode=0\r\nPreviewWrites=0\r\n";
   for (int i = 0; i < kColumnCount; ++i) text += U16("Column" + std::to_string(i) + "=120\r\n");
-  return text;
+  return text + kLastKeys;
 }
 
 QString Describe(const MainSettings& s) {
@@ -58,6 +62,10 @@ QString Describe(const MainSettings& s) {
                      .arg(s.darkMode)
                      .arg(s.previewWrites);
   for (int width : s.columns) text += QString::number(width) + QLatin1Char(',');
+  text += QStringLiteral(" frame=");
+  for (int m : s.frameMargins) text += QString::number(m) + QLatin1Char(',');
+  text += QStringLiteral(" order=");
+  for (int c : s.columnOrder) text += QString::number(c) + QLatin1Char(',');
   return text;
 }
 
@@ -116,6 +124,8 @@ class SettingsTest : public QObject {
     saved.darkMode = true;
     saved.previewWrites = true;
     for (int i = 0; i < kColumnCount; ++i) saved.columns[i] = 10 * i;
+    saved.frameMargins = {1, 20, 1, 5};
+    for (int i = kColumnCount; i-- > 0;) saved.columnOrder.push_back(i);
     QVERIFY(SaveSettings(path, saved, Cp932()));
     QCOMPARE(Describe(LoadSettings(path, Cp932())), Describe(saved));
     QVERIFY(test::ListFolder(dir.path()) == std::vector<std::string>{"quenda.ini"});
@@ -135,6 +145,7 @@ class SettingsTest : public QObject {
     for (int i = 0; i < kColumnCount; ++i) {
       expected += U16("Column" + std::to_string(i) + "=120\r\n");
     }
+    expected += kLastKeys;
     QVERIFY(test::ReadAll(path) == WithBom(expected));
   }
 
@@ -186,6 +197,42 @@ class SettingsTest : public QObject {
     const fs::path path = dir.Write("quenda.ini", WithBom(u"[Main]\r\nDarkMode=1\r\n"));
     QVERIFY(LoadSettings(path, Cp932()).dirRecursive);
     QVERIFY(LoadSettings(dir.path() / "none.ini", Cp932()).dirRecursive);
+  }
+
+  // The order must name every column once, or the columns keep their own
+  // order; a frame is a few pixels, or none.
+  void aColumnOrderOrFrameThatCannotBeIsIgnored_data() {
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<bool>("orderKept");
+    QTest::addColumn<QString>("frameRead");
+    QString all;
+    for (int c = kColumnCount; c-- > 0;) all += QString::number(c) + (c > 0 ? "," : "");
+    QTest::newRow("both good") << all << "3" << true << "3,3,3,3,";
+    QTest::newRow("a column missing") << all.section(',', 1) << "0" << false << "0,0,0,0,";
+    QTest::newRow("a column twice") << all.section(',', 1) + ",5"
+                                    << "-1" << false << "0,0,0,0,";
+    QTest::newRow("a column past the last") << all.section(',', 1) + ",34"
+                                            << "201" << false << "0,0,0,0,";
+    QTest::newRow("not numbers") << "a,b"
+                                 << "x" << false << "0,0,0,0,";
+  }
+  void aColumnOrderOrFrameThatCannotBeIsIgnored() {
+    QFETCH(QString, order);
+    QFETCH(QString, frame);
+    QFETCH(bool, orderKept);
+    QFETCH(QString, frameRead);
+    test::TempDir dir;
+    const std::u16string f = frame.toStdU16String();
+    const fs::path path = dir.Write(
+        "quenda.ini",
+        WithBom(u"[Main]\r\nColumnOrder=" + order.toStdU16String() + u"\r\nFrameLeft=" + f +
+                u"\r\nFrameTop=" + f + u"\r\nFrameRight=" + f + u"\r\nFrameBottom=" + f + u"\r\n"));
+    const MainSettings s = LoadSettings(path, Cp932());
+    QCOMPARE(s.columnOrder.size(), orderKept ? std::size_t{kColumnCount} : std::size_t{0});
+    QString read;
+    for (int m : s.frameMargins) read += QString::number(m) + QLatin1Char(',');
+    QCOMPARE(read, frameRead);
   }
 
   void garbageFileGivesDefaultsAndIsLeftAlone() {
@@ -274,6 +321,7 @@ class SettingsTest : public QObject {
         u"[main]\r\nx=6\r\nExtra=keep me\r\nY=100\r\nW=1000\r\nH=300\r\n"
         u"Dir=\r\nDirRecursive=1\r\nDarkMode=0\r\nPreviewWrites=0\r\n";
     for (int i = 0; i < kColumnCount; ++i) main += U16("Column" + std::to_string(i) + "=120\r\n");
+    main += kLastKeys;
     const Bytes expected =
         WithBom(u"; kept\r\n[Player]\r\nVolume=80\r\n\r\n" + main + u"\r\n[Tail]\r\nA=1\r\n");
     QVERIFY(test::ReadAll(path) == expected);

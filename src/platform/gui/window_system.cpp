@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 #include <utility>
 
 namespace quenda {
@@ -19,6 +20,11 @@ namespace {
 constexpr int kEchoMs = 500;
 
 }  // namespace
+
+QMargins FrameMarginsOf(const QWidget* window) {
+  const QWindow* handle = window ? window->windowHandle() : nullptr;
+  return handle ? handle->frameMargins() : QMargins();
+}
 
 bool OpenWithDefaultProgram(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(path));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QMargins>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -11,6 +12,10 @@ class QTimer;
 class QWidget;
 
 namespace quenda {
+
+// The margins the window system's frame adds around window; none before it
+// has framed the window (or when it draws no frame).
+QMargins FrameMarginsOf(const QWidget* window);
 
 // Puts the window into or out of the always-on-top band without moving or
 // resizing it.

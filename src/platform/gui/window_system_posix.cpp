@@ -3,8 +3,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QLockFile>
-#include <QPoint>
-#include <QSize>
+#include <QRect>
 #include <QWidget>
 #include <utility>
 
@@ -42,13 +41,13 @@ class UserMoveFilter : public QObject {
 
 void SetAlwaysOnTop(QWidget* window, bool onTop) {
   if (!window || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
-  // Changing a window flag makes Qt create the native window anew, hidden.
+  // Changing a window flag makes Qt create the native window anew, hidden,
+  // and the new one is not framed yet: it is put back by its inner area, or
+  // it would creep by the frame's size.
   const bool visible = window->isVisible();
-  const QPoint position = window->pos();
-  const QSize size = window->size();
+  const QRect inner = window->geometry();
   window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-  window->move(position);
-  window->resize(size);
+  window->setGeometry(inner);
   if (visible) window->show();
 }
 
