@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -248,6 +250,8 @@ void TID6_MAIN::BuildList(bool darkStyle) {
   // A double click anywhere in the list edits the focused row, also below
   // the last row, where the view itself reports nothing.
   ListView->viewport()->installEventFilter(this);
+  // Space ticks rows from any column, not only from the check box's.
+  ListView->installEventFilter(this);
   setCentralWidget(ListView);
 }
 
@@ -257,6 +261,13 @@ void TID6_MAIN::TakeLock() {
 }
 
 bool TID6_MAIN::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListView && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+      ToggleTicks();
+      return true;
+    }
+  }
   if (lockAfterPaint_ && watched == ListView->viewport() && event->type() == QEvent::Paint) {
     lockAfterPaint_ = false;
     QTimer::singleShot(0, this, [this] {
@@ -815,6 +826,27 @@ void TID6_MAIN::S_ExecClick() {
   // The program about to start must be able to come to the front.
   if (S_Top->isChecked()) S_TopClick();
   opener_(model_->PathText(*row));
+}
+
+void TID6_MAIN::ToggleTicks() {
+  const std::optional<std::size_t> focused = FocusedRow();
+  if (!focused) return;
+  // The selected rows when the focused one is among them, else that one;
+  // all take the tick the focused row did not have.
+  std::vector<std::size_t> rows;
+  const QItemSelectionModel* selection = ListView->selectionModel();
+  if (selection->isRowSelected(static_cast<int>(*focused), QModelIndex())) {
+    for (const QItemSelectionRange& range : selection->selection()) {
+      for (int r = range.top(); r <= range.bottom(); ++r)
+        rows.push_back(static_cast<std::size_t>(r));
+    }
+  } else {
+    rows.push_back(*focused);
+  }
+  TagList& list = model_->list();
+  const bool tick = !list.row(*focused).checked;
+  TagList::Batch batch(list);
+  for (std::size_t r : rows) list.SetChecked(r, tick);
 }
 
 void TID6_MAIN::S_CheckAllClick() {

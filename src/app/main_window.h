@@ -234,6 +234,9 @@ class TID6_MAIN : public QMainWindow {
   bool PreviewWrite(const std::vector<std::size_t>& rows);
   void ShowUnsaved(qsizetype rows);
   void ShowHistoryState();
+  // Space: flips the tick of the focused row, and gives the selected rows
+  // the same tick when the focused one is among them.
+  void ToggleTicks();
   // Tells in the status bar what became of the journals recovered since.
   void ShowRecovered();
   // The same as parts of a sentence; forgets the journals told.

@@ -18,6 +18,7 @@
 #include "app/dark_style.h"
 #include "app/main_window.h"
 #include "app/settings.h"
+#include "components/list_history.h"
 #include "components/shoperation.h"
 #include "components/tag_list_model.h"
 #include "gui_support.h"
@@ -487,6 +488,40 @@ class MainWindowTest : public QObject {
     w.OpenPaths({h.dir.path() / "set"});
     QCOMPARE(static_cast<int>(w.Model().size()), rows);
     QCOMPARE(h.Status()->currentMessage(), status);
+  }
+
+  // Space ticks from whatever column has the focus; with the focused row
+  // among the selected ones, they all take its new tick, as one change.
+  void spaceTicksTheFocusedAndSelectedRows() {
+    Harness h;
+    for (const char* name : {"a.spc", "b.spc", "c.spc", "d.spc"}) h.Spc(fs::path("set") / name);
+    TID6_MAIN& w = h.Shown();
+    w.OpenPaths({h.dir.path() / "set"});
+    QTableView* list = h.List();
+    list->setFocus();
+    list->selectionModel()->setCurrentIndex(
+        w.Model().index(1, kColId6SongTitle),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(h.Checks(), (QList<bool>{false, true, false, false}));
+
+    // Rows 0 to 2 selected, the focus on 2: all ticked at once.
+    list->selectionModel()->select(
+        QItemSelection(w.Model().index(0, 0), w.Model().index(2, kColumnCount - 1)),
+        QItemSelectionModel::ClearAndSelect);
+    list->selectionModel()->setCurrentIndex(w.Model().index(2, 7), QItemSelectionModel::NoUpdate);
+    QSignalSpy changed(&w.Model(), &QAbstractItemModel::dataChanged);
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(h.Checks(), (QList<bool>{true, true, true, false}));
+    QCOMPARE(changed.count(), 1);
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(h.Checks(), (QList<bool>{false, false, false, false}));
+
+    // The focused row outside the selection: that row alone.
+    list->selectionModel()->setCurrentIndex(w.Model().index(3, 2), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(h.Checks(), (QList<bool>{false, false, false, true}));
+    QCOMPARE(w.History().Steps(), 1);  // ticks by hand are no step
   }
 
   void escapeDuringTheFolderScanAddsNoRow() {
