@@ -24,11 +24,11 @@ namespace {
 // An instance rather than QFileDialog::getSaveFileName: only an instance
 // takes the default suffix, so "list" typed by the user is saved as list.spl.
 QString ShowSaveDialog(QWidget* owner, const FileDialogSpec& spec) {
-  QFileDialog dialog(owner, spec.title, spec.directory, ToQtFilter(spec.filter));
+  QFileDialog dialog(owner);
+  SetUpFileDialog(dialog, spec);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-  if (!spec.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(spec.defaultSuffix);
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList files = dialog.selectedFiles();
   return files.isEmpty() ? QString() : files.front();

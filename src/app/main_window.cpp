@@ -58,10 +58,10 @@ namespace {
 const QString kLoadStep = QStringLiteral("読み込み");
 
 QStringList ShowOpenDialog(QWidget* owner, const FileDialogSpec& spec) {
-  QFileDialog dialog(owner, spec.title, spec.directory, ToQtFilter(spec.filter));
+  QFileDialog dialog(owner);
+  SetUpFileDialog(dialog, spec);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  if (!spec.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(spec.defaultSuffix);
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles();
 }
@@ -121,6 +121,16 @@ QString ImportFailureText(const std::exception& error) {
 }
 
 }  // namespace
+
+void SetUpFileDialog(QFileDialog& dialog, const FileDialogSpec& spec) {
+  dialog.setWindowTitle(spec.title);
+  dialog.setDirectory(spec.directory);
+  // The descriptions name their patterns already: Qt's copy of them is
+  // not shown a second time.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setNameFilters(ToQtFilter(spec.filter).split(QStringLiteral(";;")));
+  if (!spec.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(spec.defaultSuffix);
+}
 
 QString ToQtFilter(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));

@@ -22,6 +22,7 @@
 #include "io/journal.h"
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QMenu;
 class QStatusBar;
@@ -52,6 +53,9 @@ struct FileDialogSpec {
 // A filter of FileDialogSpec in Qt's form: "description (*.a *.b);;...".
 // "*.*" becomes "*", which matches names without a dot as well.
 QString ToQtFilter(const QString& filter);
+
+// Gives dialog the title, folder, filters and default suffix of spec.
+void SetUpFileDialog(QFileDialog& dialog, const FileDialogSpec& spec);
 
 // The text of path up to and including its last delimiter; empty without one.
 QString FolderPart(const QString& path);

@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -90,6 +92,22 @@ class MainWindowTest : public QObject {
     QCOMPARE(w.SaveDialogSettings().defaultSuffix, QStringLiteral("txt"));
     QCOMPARE(ToQtFilter(w.SaveDialogSettings().filter),
              QStringLiteral("タブ区切りテキスト (*.txt) (*.txt)"));
+  }
+
+  // Each filter shows its description once, which names its patterns.
+  void fileDialogsShowEachFilterOnce() {
+    Harness h;
+    TID6_MAIN& w = h.Make();
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    SetUpFileDialog(dialog, w.OpenDialogSettings());
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types);
+    QStringList shown;
+    for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+    QCOMPARE(shown, (QStringList{"spc (*.spc,*.sp1-.sp9)", "タブ区切りテキスト (*.txt)",
+                                 "プレイリスト (*.spl)", "全てのファイル (*.*)"}));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("いろいろ開く"));
   }
 
   void folderPartKeepsTheLastDelimiter_data() {
