@@ -13,10 +13,12 @@ namespace {
 
 QString DefaultPicker(QWidget* owner, const QString& title, const QString& start,
                       const QString& root) {
-  // The toolkit's picker cannot be confined to a root; opening there is the
-  // nearest it comes.
-  return QFileDialog::getExistingDirectory(owner, title, start.isEmpty() ? root : start,
-                                           QFileDialog::ShowDirsOnly);
+  // The toolkit's own picker, not the desktop's: it speaks the program's
+  // Japanese, where the desktop's speaks the desktop's language. It cannot
+  // be confined to a root; opening there is the nearest it comes.
+  return QFileDialog::getExistingDirectory(
+      owner, title.isEmpty() ? QStringLiteral("フォルダの選択") : title,
+      start.isEmpty() ? root : start, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
 }
 
 // A full native path without a trailing separator; cleanPath keeps the one of

@@ -39,7 +39,7 @@ class TSHOperation : public QObject {
 
   QString Root;
   QString FolderName;
-  QString Title;
+  QString Title;  // the picker's caption; empty: "フォルダの選択"
   quint32 Flags = 65;
 
   // The picker itself: (owner, title, start folder, root) → picked folder or
