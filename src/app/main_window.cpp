@@ -294,6 +294,22 @@ bool TID6_MAIN::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+QString MenuCaption(const QAction* action) {
+  return action->text().section(QLatin1Char('\t'), 0, 0);
+}
+
+QString MenuKeyLabel(const QAction* action) {
+  const QString text = action->text();
+  return text.contains(QLatin1Char('\t')) ? text.section(QLatin1Char('\t'), 1)
+                                          : action->shortcut().toString(QKeySequence::NativeText);
+}
+
+void TID6_MAIN::ShowKeyAs(QAction* action, const QString& label) {
+  // A menu shows what follows a tab in an item's text in place of the
+  // shortcut's own name ("Return", "Del").
+  action->setText(MenuCaption(action) + QLatin1Char('\t') + label);
+}
+
 void TID6_MAIN::BuildMenus() {
   auto menu = [this](QWidget* owner, const char* name, const QString& title) {
     QMenu* m = new QMenu(title, owner);
@@ -357,11 +373,13 @@ void TID6_MAIN::BuildMenus() {
   separator(S_Edit, "N_Undo");
   S_ID666Edit = item(S_Edit, "S_ID666Edit", QStringLiteral("タグ編集(&E)"),
                      {K(Qt::Key_Return), K(Qt::Key_Enter)}, &TID6_MAIN::S_ID666EditClick);
+  ShowKeyAs(S_ID666Edit, QStringLiteral("Enter"));
   S_ID666Fill = item(S_Edit, "S_ID666Fill", QStringLiteral("タグ一括埋込(&F)"),
                      {K(Qt::CTRL | Qt::Key_F)}, &TID6_MAIN::S_ID666FillClick);
   S_Exec =
       item(S_Edit, "S_Exec", QStringLiteral("関連付け実行(&X)"),
            {K(Qt::CTRL | Qt::Key_Return), K(Qt::CTRL | Qt::Key_Enter)}, &TID6_MAIN::S_ExecClick);
+  ShowKeyAs(S_Exec, QStringLiteral("Ctrl+Enter"));
   separator(S_Edit, "N_03");
   S_CheckAll = item(S_Edit, "S_CheckAll", QStringLiteral("全てチェック(&A)"),
                     {K(Qt::CTRL | Qt::Key_A)}, &TID6_MAIN::S_CheckAllClick);
@@ -372,9 +390,11 @@ void TID6_MAIN::BuildMenus() {
   separator(S_Edit, "N_04");
   S_Delete = item(S_Edit, "S_Delete", QStringLiteral("削除(&D)"), {K(Qt::Key_Delete)},
                   &TID6_MAIN::S_DeleteClick);
+  ShowKeyAs(S_Delete, QStringLiteral("Delete"));
   separator(S_Edit, "N_05");
   S_DeleteAll = item(S_Edit, "S_DeleteAll", QStringLiteral("クリア(&C)"),
                      {K(Qt::CTRL | Qt::Key_Delete)}, &TID6_MAIN::S_DeleteAllClick);
+  ShowKeyAs(S_DeleteAll, QStringLiteral("Ctrl+Delete"));
 
   // Check items flip themselves when clicked; for S_DirRecursive,
   // S_DarkMode and the preview that is the whole command, read when a

@@ -57,6 +57,10 @@ QString ToQtFilter(const QString& filter);
 // Gives dialog the title, folder, filters and default suffix of spec.
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogSpec& spec);
 
+// A menu item's caption, and the name of its key as the menu shows it.
+QString MenuCaption(const QAction* action);
+QString MenuKeyLabel(const QAction* action);
+
 // The text of path up to and including its last delimiter; empty without one.
 QString FolderPart(const QString& path);
 
@@ -201,6 +205,8 @@ class TID6_MAIN : public QMainWindow {
   FileDialogSpec SaveDialog;
 
   void BuildMenus();
+  // Names the item's key in the menu as the user knows it.
+  static void ShowKeyAs(QAction* action, const QString& label);
   void BuildList(bool darkStyle);
   void FormShow();
   void TakeLock();

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QMap>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -218,8 +219,14 @@ class MainWindowTest : public QObject {
     Harness h;
     h.Make();
     QAction* a = h.Action(name);
-    QCOMPARE(a->text(), caption);
+    QCOMPARE(MenuCaption(a), caption);
     QCOMPARE(a->shortcut(), shortcut);
+    // The keys are named as on the keyboard's keys.
+    static const QMap<QString, QString> named{{"S_ID666Edit", "Enter"},
+                                              {"S_Exec", "Ctrl+Enter"},
+                                              {"S_Delete", "Delete"},
+                                              {"S_DeleteAll", "Ctrl+Delete"}};
+    QCOMPARE(MenuKeyLabel(a), named.value(name, shortcut.toString(QKeySequence::NativeText)));
     QCOMPARE(a->isCheckable(), checkable);
     if (checkable) QVERIFY(!a->isChecked());
   }
