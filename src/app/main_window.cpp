@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -45,6 +46,7 @@
 #include "io/journal.h"
 #include "platform/gui/window_system.h"
 #include "platform/path_text.h"
+#include "tags/sort.h"
 #include "tags/write_back.h"
 #include "text/codepage.h"
 
@@ -249,6 +251,11 @@ void TID6_MAIN::BuildList(bool darkStyle) {
   header->setDefaultSectionSize(120);
   header->setHighlightSections(false);
   header->setStretchLastSection(false);
+  // A click sorts the rows themselves by the column; the view keeps no
+  // order of its own.
+  header->setSectionsClickable(true);
+  header->setSortIndicatorShown(false);
+  connect(header, &QHeaderView::sectionClicked, this, &TID6_MAIN::SortByColumn);
 
   // The selection stays as visible when the list loses the focus.
   QPalette palette = ListView->palette();
@@ -856,6 +863,37 @@ void TID6_MAIN::S_ExecClick() {
   // The program about to start must be able to come to the front.
   if (S_Top->isChecked()) S_TopClick();
   opener_(model_->PathText(*row));
+}
+
+void TID6_MAIN::SortByColumn(int column) {
+  if (column < 0 || column >= kColumnCount || model_->size() == 0) return;
+  // Ctrl+click adds a key after those there; a click on the first key
+  // turns it round; any other click starts again with that column.
+  const bool adding = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+  const auto known = std::find_if(sortKeys_.begin(), sortKeys_.end(),
+                                  [column](const SortColumn& k) { return k.column == column; });
+  if (adding && !sortKeys_.empty()) {
+    if (known != sortKeys_.end()) {
+      known->descending = !known->descending;
+    } else {
+      sortKeys_.push_back({column, false});
+    }
+  } else if (!sortKeys_.empty() && sortKeys_.front().column == column && sortKeys_.size() == 1) {
+    sortKeys_.front().descending = !sortKeys_.front().descending;
+  } else {
+    sortKeys_ = {{column, false}};
+  }
+  if (!collator_) collator_ = std::make_unique<Collator>(QLocale::system().name().toStdString());
+  {
+    BusyCursor busy;
+    TagList& list = model_->list();
+    history_->Do(QStringLiteral("並べ替え"),
+                 [&] { list.Reorder(SortOrder(list, sortKeys_, *collator_)); });
+  }
+  QHeaderView* header = ListView->horizontalHeader();
+  header->setSortIndicatorShown(true);
+  header->setSortIndicator(sortKeys_.front().column,
+                           sortKeys_.front().descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TID6_MAIN::ToggleTicks() {

@@ -20,6 +20,8 @@
 
 #include "dialogs/dialog_context.h"
 #include "io/journal.h"
+#include "platform/collation.h"
+#include "tags/sort.h"
 
 class QAction;
 class QFileDialog;
@@ -244,6 +246,8 @@ class TID6_MAIN : public QMainWindow {
   bool PreviewWrite(const std::vector<std::size_t>& rows);
   void ShowUnsaved(qsizetype rows);
   void ShowHistoryState();
+  // A click on the header: sorts the rows by the column (see the keys).
+  void SortByColumn(int column);
   // Space: flips the tick of the focused row, and gives the selected rows
   // the same tick when the focused one is among them.
   void ToggleTicks();
@@ -263,6 +267,10 @@ class TID6_MAIN : public QMainWindow {
   std::function<QString(QWidget*, const FileDialogSpec&)> saveFile_;
 
   TagListModel* model_ = nullptr;
+  // The keys of the last sort, the first deciding first; the collation of
+  // the user's locale, made at the first sort.
+  std::vector<SortColumn> sortKeys_;
+  std::unique_ptr<Collator> collator_;
   ListHistory* history_ = nullptr;
   QLabel* unsaved_ = nullptr;
   QAction* stopLoad_ = nullptr;

@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QMap>
 #include <QHeaderView>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -547,6 +547,52 @@ class MainWindowTest : public QObject {
     QTest::keyClick(list, Qt::Key_Space);
     QCOMPARE(h.Checks(), (QList<bool>{false, false, false, true}));
     QCOMPARE(w.History().Steps(), 1);  // ticks by hand are no step
+  }
+
+  // A click on a header sorts the rows themselves: a second click turns
+  // the order round, Ctrl+click adds a second key; each sort is a step.
+  void headerClicksSortTheRows() {
+    Harness h;
+    const struct {
+      const char* name;
+      const char* title;
+      const char* length;  // ID666 song length in seconds, as typed
+    } files[] = {
+        {"1.spc", "b", "90"}, {"2.spc", "", "100"}, {"3.spc", "a", "100"}, {"4.spc", "b", "9"}};
+    for (const auto& f : files) {
+      h.dir.Write(fs::path("set") / f.name,
+                  test::SpcImage().Text(0x2E, f.title, 32).Text(0xA9, f.length, 3).bytes);
+    }
+    TID6_MAIN& w = h.Shown();
+    w.OpenPaths({h.dir.path() / "set"});
+    QHeaderView* header = h.List()->horizontalHeader();
+    const auto click = [&](int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers,
+                        QPoint(x, header->height() / 2));
+    };
+    const QStringList loaded = h.Names();
+
+    h.List()->scrollTo(w.Model().index(0, kColId6SongTitle));
+    click(kColId6SongTitle);
+    QCOMPARE(h.Names(), (QStringList{"3.spc", "1.spc", "4.spc", "2.spc"}));
+    QCOMPARE(header->sortIndicatorSection(), kColId6SongTitle);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    click(kColId6SongTitle);
+    // Descending, the empty title still last.
+    QCOMPARE(h.Names(), (QStringList{"1.spc", "4.spc", "3.spc", "2.spc"}));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // The length as a number breaks the tie of the two "b" titles.
+    h.List()->scrollTo(w.Model().index(0, kColId6SongTime));
+    click(kColId6SongTime, Qt::ControlModifier);
+    QCOMPARE(h.Names(), (QStringList{"4.spc", "1.spc", "3.spc", "2.spc"}));
+
+    h.Action("Undo")->trigger();
+    QCOMPARE(h.Names(), (QStringList{"1.spc", "4.spc", "3.spc", "2.spc"}));
+    h.Action("Undo")->trigger();
+    h.Action("Undo")->trigger();
+    QCOMPARE(h.Names(), loaded);
   }
 
   void escapeDuringTheFolderScanAddsNoRow() {
