@@ -1,10 +1,12 @@
 // The commands of the main window that open a dialog of their own: the tag
-// edit, the bulk fill and the About box.
+// edit, the bulk fill, the find and the About box.
 #include "app/main_window.h"
 #include "components/about_box.h"
 #include "components/tag_list_model.h"
 #include "dialogs/edit_dialog.h"
 #include "dialogs/fill_dialog.h"
+#include "dialogs/find_dialog.h"
+#include "tags/find.h"
 
 namespace quenda {
 
@@ -29,6 +31,16 @@ void TID6_MAIN::S_ID666FillClick() {
   TID6_FILL dialog(Context(), this);
   dialog.move(pos());
   dialog.exec();
+}
+
+void TID6_MAIN::FindClick() {
+  if (model_->size() == 0) return;
+  if (S_Top->isChecked()) S_TopClick();
+  TID6_FIND dialog(Context(), this);
+  dialog.move(pos());
+  const std::optional<FindQuery> query = dialog.Ask();
+  if (!query) return;
+  SelectRows(FindRows(model_->list(), *query));
 }
 
 void TID6_MAIN::S_AboutClick() {

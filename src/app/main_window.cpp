@@ -387,6 +387,8 @@ void TID6_MAIN::BuildMenus() {
       item(S_Edit, "S_Exec", QStringLiteral("関連付け実行(&X)"),
            {K(Qt::CTRL | Qt::Key_Return), K(Qt::CTRL | Qt::Key_Enter)}, &TID6_MAIN::S_ExecClick);
   ShowKeyAs(S_Exec, QStringLiteral("Ctrl+Enter"));
+  find_ = item(S_Edit, "Find", QStringLiteral("検索して選択(&G)"), {K(Qt::CTRL | Qt::Key_E)},
+               &TID6_MAIN::FindClick);
   separator(S_Edit, "N_03");
   S_CheckAll = item(S_Edit, "S_CheckAll", QStringLiteral("全てチェック(&A)"),
                     {K(Qt::CTRL | Qt::Key_A)}, &TID6_MAIN::S_CheckAllClick);
@@ -863,6 +865,28 @@ void TID6_MAIN::S_ExecClick() {
   // The program about to start must be able to come to the front.
   if (S_Top->isChecked()) S_TopClick();
   opener_(model_->PathText(*row));
+}
+
+void TID6_MAIN::SelectRows(const std::vector<std::size_t>& rows) {
+  // As runs, so that thousands of rows make a short selection.
+  QItemSelection selection;
+  for (std::size_t k = 0; k < rows.size();) {
+    std::size_t last = k;
+    while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1) ++last;
+    selection.select(model_->index(static_cast<int>(rows[k]), 0),
+                     model_->index(static_cast<int>(rows[last]), kColumnCount - 1));
+    k = last + 1;
+  }
+  QItemSelectionModel* model = ListView->selectionModel();
+  model->select(selection, QItemSelectionModel::ClearAndSelect);
+  if (rows.empty()) {
+    StatusBar->showMessage(QStringLiteral("一致する行はありません"));
+    return;
+  }
+  const QModelIndex first = model_->index(static_cast<int>(rows.front()), 0);
+  model->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+  ListView->scrollTo(first);
+  StatusBar->showMessage(QStringLiteral("%1 行が一致しました").arg(rows.size()));
 }
 
 void TID6_MAIN::SortByColumn(int column) {

@@ -147,6 +147,8 @@ class TID6_MAIN : public QMainWindow {
   void S_ReverseCheckAllClick();
   void S_DeleteClick();
   void S_DeleteAllClick();
+  // Asks for a query and selects the rows it finds.
+  void FindClick();
   void UndoClick();
   void RedoClick();
   // Flips S_Top, which puts the window into or out of the always-on-top band.
@@ -185,6 +187,7 @@ class TID6_MAIN : public QMainWindow {
   QMenu* S_Edit = nullptr;
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
+  QAction* find_ = nullptr;
   QAction* S_ID666Edit = nullptr;
   QAction* S_ID666Fill = nullptr;
   QAction* S_Exec = nullptr;
@@ -246,6 +249,8 @@ class TID6_MAIN : public QMainWindow {
   bool PreviewWrite(const std::vector<std::size_t>& rows);
   void ShowUnsaved(qsizetype rows);
   void ShowHistoryState();
+  // Selects exactly those rows, scrolls to the first and says how many.
+  void SelectRows(const std::vector<std::size_t>& rows);
   // A click on the header: sorts the rows by the column (see the keys).
   void SortByColumn(int column);
   // Space: flips the tick of the focused row, and gives the selected rows

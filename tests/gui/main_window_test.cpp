@@ -24,6 +24,7 @@
 #include "components/list_history.h"
 #include "components/shoperation.h"
 #include "components/tag_list_model.h"
+#include "dialogs/find_dialog.h"
 #include "gui_support.h"
 #include "io/journal.h"
 #include "spc_image.h"
@@ -145,9 +146,10 @@ class MainWindowTest : public QObject {
     QTest::newRow("S_Edit")
         << "S_Edit"
         << "編集(&L)"
-        << QStringList{"Undo",   "Redo",     "N_Undo",     "S_ID666Edit",  "S_ID666Fill",
-                       "S_Exec", "N_03",     "S_CheckAll", "S_UnCheckAll", "S_ReverseCheckAll",
-                       "N_04",   "S_Delete", "N_05",       "S_DeleteAll"};
+        << QStringList{
+               "Undo",     "Redo", "N_Undo",     "S_ID666Edit",  "S_ID666Fill",       "S_Exec",
+               "Find",     "N_03", "S_CheckAll", "S_UnCheckAll", "S_ReverseCheckAll", "N_04",
+               "S_Delete", "N_05", "S_DeleteAll"};
     QTest::newRow("S_Setting") << "S_Setting"
                                << "設定(&S)"
                                << QStringList{"S_Top", "S_DirRecursive", "S_DarkMode",
@@ -210,6 +212,10 @@ class MainWindowTest : public QObject {
     row("S_About", "バージョン情報(&A)", none);
     row("S_Readme", "Readme.txt参照(&R)", none);
     row("S_History", "History.txt参照(&H)", none);
+    row("Undo", "元に戻す(&Z)", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    row("Redo", "やり直し(&Y)", QKeySequence(Qt::CTRL | Qt::Key_Y));
+    row("Find", "検索して選択(&G)", QKeySequence(Qt::CTRL | Qt::Key_E));
+    row("PreviewWrites", "書き込み前に変更を確認", none, true);
   }
   void menuItemsHaveCaptionAndShortcut() {
     QFETCH(QString, name);
@@ -593,6 +599,47 @@ class MainWindowTest : public QObject {
     h.Action("Undo")->trigger();
     h.Action("Undo")->trigger();
     QCOMPARE(h.Names(), loaded);
+  }
+
+  // The find selects what it finds, for the commands that act on the
+  // selection, and says how many.
+  void findSelectsTheMatchingRows_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("two of four") << "b" << int(FindMode::Matches) << QList<int>{0, 3}
+                                 << "2 行が一致しました";
+    QTest::newRow("empty titles") << "" << int(FindMode::Empty) << QList<int>{1}
+                                  << "1 行が一致しました";
+    QTest::newRow("none") << "zzz" << int(FindMode::Contains) << QList<int>{}
+                          << "一致する行はありません";
+  }
+  void findSelectsTheMatchingRows() {
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, status);
+    Harness h;
+    const char16_t* titles[] = {u"b", u"", u"a", u"B"};
+    for (int i = 0; i < 4; ++i) h.Spc(fs::path("set") / (std::to_string(i) + ".spc"), titles[i]);
+    TID6_MAIN& w = h.Shown();
+    w.OpenPaths({h.dir.path() / "set"});
+    h.List()->selectAll();
+    test::WithModal(
+        [&] { h.Action("Find")->trigger(); },
+        [&](QWidget* modal) {
+          auto* find = qobject_cast<TID6_FIND*>(modal);
+          QVERIFY(find);
+          find->SetQuery({text.toStdU16String(), kColId6SongTitle, static_cast<FindMode>(mode)});
+          find->accept();
+        });
+    QList<int> rows;
+    for (const QModelIndex& index : h.List()->selectionModel()->selectedRows()) rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QCOMPARE(rows, selected);
+    QCOMPARE(h.Status()->currentMessage(), status);
+    if (!selected.isEmpty()) QCOMPARE(h.List()->currentIndex().row(), selected.front());
   }
 
   void escapeDuringTheFolderScanAddsNoRow() {
