@@ -22,6 +22,7 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -256,6 +257,21 @@ void TID6_MAIN::BuildList(bool darkStyle) {
   header->setSectionsClickable(true);
   header->setSortIndicatorShown(false);
   connect(header, &QHeaderView::sectionClicked, this, &TID6_MAIN::SortByColumn);
+  // Columns can be dragged into another order and hidden from the header's
+  // menu; their numbers, which the exports and imports use, stay.
+  header->setSectionsMovable(true);
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  columnMenu_ = new QMenu(this);
+  columnMenu_->setObjectName(QStringLiteral("ColumnMenu"));
+  for (int c = 0; c < kColumnCount; ++c) {
+    QAction* show = columnMenu_->addAction(model_->headerData(c, Qt::Horizontal).toString());
+    show->setObjectName(QStringLiteral("ShowColumn%1").arg(c));
+    show->setCheckable(true);
+    show->setChecked(true);
+    connect(show, &QAction::toggled, this, [this, c](bool on) { ShowColumn(c, on); });
+  }
+  connect(header, &QWidget::customContextMenuRequested, this,
+          [this, header](const QPoint& at) { columnMenu_->popup(header->mapToGlobal(at)); });
 
   // The selection stays as visible when the list loses the focus.
   QPalette palette = ListView->palette();
@@ -461,8 +477,13 @@ void TID6_MAIN::FormShow() {
   previewWrites_->setChecked(s.previewWrites);
   QHeaderView* header = ListView->horizontalHeader();
   for (int c = 0; c < kColumnCount; ++c) {
-    header->resizeSection(c, std::max(0, s.columns[static_cast<std::size_t>(c)]));
+    const int width = s.columns[static_cast<std::size_t>(c)];
+    // A width of 0 is a hidden column; shown again, it takes the default.
+    header->resizeSection(c, width > 0 ? width : MainSettings::MakeDefaultColumns()[0]);
+    ShowColumn(c, width > 0);
   }
+  for (int v = 0; v < static_cast<int>(s.columnOrder.size()); ++v)
+    header->moveSection(header->visualIndex(s.columnOrder[static_cast<std::size_t>(v)]), v);
 
   // Whether another copy holds the lock is not examined: both run alike.
   // Taken once the list has been painted (or a second after showing, should
@@ -533,7 +554,11 @@ void TID6_MAIN::SaveWindowSettings() {
   s.previewWrites = previewWrites_->isChecked();
   const QHeaderView* header = ListView->horizontalHeader();
   for (int c = 0; c < kColumnCount; ++c) {
-    s.columns[static_cast<std::size_t>(c)] = header->sectionSize(c);
+    s.columns[static_cast<std::size_t>(c)] =
+        header->isSectionHidden(c) ? 0 : header->sectionSize(c);
+  }
+  if (header->sectionsMoved()) {
+    for (int v = 0; v < kColumnCount; ++v) s.columnOrder.push_back(header->logicalIndex(v));
   }
   // A settings file that cannot be written must not keep the program open.
   (void)SaveSettings(settingsPath_, s, *codePage_);
@@ -887,6 +912,23 @@ void TID6_MAIN::SelectRows(const std::vector<std::size_t>& rows) {
   model->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
   ListView->scrollTo(first);
   StatusBar->showMessage(QStringLiteral("%1 行が一致しました").arg(rows.size()));
+}
+
+void TID6_MAIN::ShowColumn(int column, bool shown) {
+  QHeaderView* header = ListView->horizontalHeader();
+  if (!shown) {
+    // The last column shown stays: a list without columns could not be
+    // given one back from its header.
+    int visible = 0;
+    for (int c = 0; c < kColumnCount; ++c) visible += header->isSectionHidden(c) ? 0 : 1;
+    if (visible <= 1 && !header->isSectionHidden(column)) shown = true;
+  }
+  header->setSectionHidden(column, !shown);
+  if (header->sectionSize(column) == 0 && shown)
+    header->resizeSection(column, MainSettings::MakeDefaultColumns()[0]);
+  QAction* item = columnMenu_->actions().at(column);
+  const QSignalBlocker quiet(item);
+  item->setChecked(shown);
 }
 
 void TID6_MAIN::SortByColumn(int column) {

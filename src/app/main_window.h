@@ -188,6 +188,7 @@ class TID6_MAIN : public QMainWindow {
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
   QAction* find_ = nullptr;
+  QMenu* columnMenu_ = nullptr;  // the columns shown, on the header
   QAction* S_ID666Edit = nullptr;
   QAction* S_ID666Fill = nullptr;
   QAction* S_Exec = nullptr;
@@ -251,6 +252,8 @@ class TID6_MAIN : public QMainWindow {
   void ShowHistoryState();
   // Selects exactly those rows, scrolls to the first and says how many.
   void SelectRows(const std::vector<std::size_t>& rows);
+  // Shows or hides a column, and ticks its item in the header's menu.
+  void ShowColumn(int column, bool shown);
   // A click on the header: sorts the rows by the column (see the keys).
   void SortByColumn(int column);
   // Space: flips the tick of the focused row, and gives the selected rows

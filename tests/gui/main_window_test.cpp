@@ -642,6 +642,54 @@ class MainWindowTest : public QObject {
     if (!selected.isEmpty()) QCOMPARE(h.List()->currentIndex().row(), selected.front());
   }
 
+  // The header's menu hides and shows columns; hidden columns and the order
+  // the user dragged them into come back at the next start, and the
+  // exports still see the columns by their numbers.
+  void columnsHiddenAndMovedComeBackAndExportsKeepTheirOrder() {
+    Harness h;
+    h.Spc("set/a.spc", u"Alpha");
+    const fs::path before = h.dir.path() / "before.txt";
+    const fs::path after = h.dir.path() / "after.txt";
+    {
+      TID6_MAIN& w = h.Shown();
+      w.OpenPaths({h.dir.path() / "set"});
+      h.saveAnswer = PathQString(before);
+      w.S_SaveCSVClick();
+      auto* menu = test::Find<QMenu>(w, "ColumnMenu");
+      QCOMPARE(menu->actions().size(), kColumnCount);
+      QCOMPARE(menu->actions()[kColId6SongTitle]->text(),
+               ToQString(kColumns[kColId6SongTitle].caption));
+      test::Find<QAction>(*menu, "ShowColumn5")->trigger();
+      QVERIFY(h.List()->horizontalHeader()->isSectionHidden(5));
+      h.List()->horizontalHeader()->moveSection(kColId6SongTitle, 0);
+      h.saveAnswer = PathQString(after);
+      w.S_SaveCSVClick();
+      QVERIFY(test::ReadAll(after) == test::ReadAll(before));
+      QVERIFY(w.close());
+    }
+    const MainSettings saved = LoadSettings(h.settings, h.codePage);
+    QCOMPARE(saved.columns[5], 0);
+    QCOMPARE(saved.columnOrder.front(), kColId6SongTitle);
+
+    TID6_MAIN& w = h.Shown();
+    QHeaderView* header = h.List()->horizontalHeader();
+    QVERIFY(header->isSectionHidden(5));
+    QVERIFY(!test::Find<QAction>(w, "ShowColumn5")->isChecked());
+    QCOMPARE(header->logicalIndex(0), kColId6SongTitle);
+    QCOMPARE(header->logicalIndex(1), kColFileName);
+    test::Find<QAction>(w, "ShowColumn5")->trigger();
+    QVERIFY(!header->isSectionHidden(5));
+    QCOMPARE(header->sectionSize(5), 120);
+
+    // Every column hidden but one: that one stays.
+    for (int c = 0; c < kColumnCount; ++c)
+      test::Find<QAction>(w, QStringLiteral("ShowColumn%1").arg(c))->setChecked(false);
+    int shown = 0;
+    for (int c = 0; c < kColumnCount; ++c) shown += header->isSectionHidden(c) ? 0 : 1;
+    QCOMPARE(shown, 1);
+    QVERIFY(test::Find<QAction>(w, "ShowColumn33")->isChecked());
+  }
+
   void escapeDuringTheFolderScanAddsNoRow() {
     Harness h;
     h.pumpIntervalMs = 0;
