@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTableView>
@@ -258,6 +259,29 @@ void BM_BigClear(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BigClear)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A click on the song title's header: the 50,000 rows sorted by collation,
+// put in order as a step and shown; undone outside the timing.
+void BM_BigSortByClick(benchmark::State& state) {
+  Window& w = BigWindow();
+  TagListModel& model = w.window->Model();
+  QHeaderView* header = w.List()->horizontalHeader();
+  if (model.size() != 50000) {
+    state.SkipWithError("not every file was loaded");
+    return;
+  }
+  for (auto _ : state) {
+    emit header->sectionClicked(kColId6SongTitle);
+    w.List()->repaint();
+    QApplication::processEvents();
+    state.PauseTiming();
+    w.window->History().Undo();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  ReportPeak(state);
+}
+BENCHMARK(BM_BigSortByClick)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Undo, or redo, of a fill of the song title over all 50,000 rows, with the
 // repaint; the other of the two runs outside the timing. The peak counter

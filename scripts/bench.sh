@@ -46,10 +46,11 @@ gui="$build/bench/quenda_gui_bench"
 run load "$core" 'BM_Load|BM_Part' "$reps"
 run write "$core" 'BM_RewriteSideBySide' 3
 run exports "$core" 'BM_TabExport|BM_TabImport|BM_SplExport' "$reps"
+run sort "$core" 'BM_SortRows|BM_SortOrderTwoKeys|BM_FindRows' "$reps"
 run window "$gui" 'BM_CliList|BM_WindowLoad' "$reps"
 # Processes of their own, so that each peak memory is that of the big list
 # (and of its history) alone.
-run biglist "$gui" 'BM_Big(CheckAll|Invert|ScrollAndSelectAll|DeleteScattered|Clear)' "$reps"
+run biglist "$gui" 'BM_Big(CheckAll|Invert|ScrollAndSelectAll|DeleteScattered|Clear|SortByClick)' "$reps"
 run bigundo "$gui" 'BM_Big(Undo|Redo)Fill' "$reps"
 run start "$gui" 'BM_StartSideBySide' 3
 

@@ -122,6 +122,18 @@ def main(folder):
     limit_row("Tab-separated import, 50,000 rows", median(runs, "BM_TabImport/real_time"), ms, 1000)
     limit_row("SPL export, 50,000 rows", median(runs, "BM_SplExport/real_time"), ms, 1000)
 
+    limit_row("Sort 50,000 rows by a header click, with the repaint",
+              median(runs, "BM_BigSortByClick/real_time"), ms, 200)
+    sorts = [median(runs, n) for n in runs if n.startswith("BM_SortRows/")]
+    sorts = [t for t in sorts if t is not None]
+    limit_row("Sort 50,000 rows by a column (the slowest column)", max(sorts) if sorts else None,
+              ms, 200)
+    finds = [median(runs, n) for n in runs if n.startswith("BM_FindRows/")]
+    finds = [t for t in finds if t is not None]
+    if finds:
+        row("Find rows among 50,000 (the slowest mode)", fmt(max(finds), ms), "", "", "(info)",
+            None)
+
     start = "BM_StartSideBySide/iterations:1/real_time"
     ratio_row("Start to first paint vs minimal Qt window with a menu",
               median(runs, start, "quenda_ms"), median(runs, start, "minimal_ms"), ms, 1.5,
