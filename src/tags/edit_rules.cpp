@@ -1,6 +1,7 @@
 #include "tags/edit_rules.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "tags/id666.h"
@@ -16,6 +17,10 @@ void EmptyAll(std::span<std::u16string, 3> boxes) {
   for (std::u16string& box : boxes) box.clear();
 }
 
+// The longest length an xid6 field holds: its ticks of 1/64000 s are a
+// signed 32-bit number (9:19:14). Every length a file gives is within it.
+constexpr std::int64_t kLongestLength = std::numeric_limits<std::int32_t>::max() / 64000;
+
 // One length of the time check in seconds, its boxes corrected.
 std::int64_t CheckLength(std::span<std::u16string, 3> boxes) {
   static constexpr std::int64_t kWeights[3] = {3600, 60, 1};
@@ -28,12 +33,12 @@ std::int64_t CheckLength(std::span<std::u16string, 3> boxes) {
     }
     sum += part;
   }
-  // 100 minutes is as long as a length may be.
-  if (sum >= 6000) {
-    boxes[0] = u"1";
-    boxes[1] = u"40";
-    boxes[2] = u"0";
-    sum = 6000;
+  // Longer than the field holds: the longest it holds, as a load shows it.
+  if (sum > kLongestLength) {
+    boxes[0] = Decimal(kLongestLength / 3600);
+    boxes[1] = Decimal(kLongestLength % 3600 / 60);
+    boxes[2] = Decimal(kLongestLength % 60);
+    sum = kLongestLength;
   }
   return sum;
 }
@@ -58,9 +63,21 @@ std::array<std::u16string, 3> DateBoxTexts(const Date& date) {
 }
 
 std::array<std::u16string, 3> DateBoxesOf(std::u16string_view column) {
-  const auto date = ParseDate(column);
-  if (!date) return {};
-  return DateBoxTexts(*date);
+  if (const auto date = ParseDate(column)) return DateBoxTexts(*date);
+  // A date the store writes but the calendar refuses, such as 2019/13/45:
+  // four, two and two digits that the store takes (year above 1900, month
+  // and day above 0) keep their numbers, so storing them gives the text back.
+  const auto digits = [&](std::size_t at, std::size_t count) -> std::int32_t {
+    const std::u16string_view part = column.substr(at, count);
+    const bool all = std::all_of(part.begin(), part.end(), [](char16_t c) {
+      return c >= u'0' && c <= u'9';
+    });
+    return all ? IntegerOr(part, -1) : -1;
+  };
+  if (column.size() != 10 || column[4] != u'/' || column[7] != u'/') return {};
+  const std::int32_t y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+  if (y <= 1900 || m < 1 || d < 1) return {};
+  return {std::u16string(column.substr(0, 4)), Decimal(m), Decimal(d)};
 }
 
 bool TimeBoxesOf(std::u16string_view column, std::span<std::u16string, 3> boxes) {
@@ -270,8 +287,8 @@ Xid6Seconds CheckXid6Times(EditFields& f) {
     f[B::Xid6Fade] = u"60";
     fade = 60;
   }
-  // At most 6000 × (2 + 99) with the boxes' two digits; the clamp only
-  // guards a count set from elsewhere.
+  // At most kLongestLength × (2 + 99) with the boxes' two digits; the clamp
+  // only guards a count set from elsewhere.
   const std::int64_t play = std::min<std::int64_t>(intro + loop * count + end, INT32_MAX);
   return {static_cast<std::int32_t>(play), fade};
 }

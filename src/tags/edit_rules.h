@@ -172,6 +172,27 @@ static_assert(HoldOf(kColXid6Valid) == EditHold::Xid6);
 static_assert(HoldOf(kColXid6OstTrackSuffix) == EditHold::Xid6OstTrack);
 static_assert(HoldOf(kColXid6Amp) == EditHold::Xid6Amp);
 
+// The column whose text a box shows.
+constexpr int ColumnOfBox(EditBox box) {
+  int column = 0;
+  while (column + 1 < kColumnCount && FirstBox(column + 1) <= static_cast<int>(box)) ++column;
+  return column;
+}
+static_assert(ColumnOfBox(EditBox::Id6SongTitle) == kColId6SongTitle);
+static_assert(ColumnOfBox(EditBox::Id6Day) == kColId6DumpDate);
+static_assert(ColumnOfBox(EditBox::Xid6OstTrackSuffix) == kColXid6OstTrackSuffix);
+static_assert(ColumnOfBox(EditBox::Xid6LoopS) == kColXid6Loop);
+static_assert(ColumnOfBox(EditBox::Xid6Amp) == kColXid6Amp);
+
+// The hold of the field a box belongs to.
+constexpr EditHold HoldOfBox(EditBox box) {
+  return HoldOf(ColumnOfBox(box));
+}
+static_assert(HoldOfBox(EditBox::Id6Month) == EditHold::Id6DumpDate);
+static_assert(HoldOfBox(EditBox::Xid6OstTrackSuffix) == EditHold::Xid6OstTrack);
+static_assert(HoldOfBox(EditBox::Xid6LoopCount) == EditHold::Xid6LoopCount);
+static_assert(HoldOfBox(EditBox::Xid6EndH) == EditHold::Xid6End);
+
 class EditHolds {
  public:
   bool operator[](EditHold hold) const { return held_[static_cast<std::size_t>(hold)]; }
@@ -220,8 +241,10 @@ struct EditFields {
 
 // Year with four digits, month and day without leading zeros (2019, 5, 11).
 std::array<std::u16string, 3> DateBoxTexts(const Date& date);
-// The date rule: the boxes of a "yyyy/mm/dd" text; three empty texts when
-// the text is no date.
+// The date rule: the boxes of a calendar date; also of a "yyyy/mm/dd" text
+// that is none but that the store writes (year above 1900, month and day
+// above 0, as 2019/13/45), so a load and a store keep it; three empty texts
+// for anything else.
 std::array<std::u16string, 3> DateBoxesOf(std::u16string_view column);
 // The time rule: hours, minutes and seconds of an "hh:mm:ss" text without
 // leading zeros; false, with the boxes untouched, when the text is no time.
@@ -275,8 +298,10 @@ struct Xid6Seconds {
 };
 
 // Reads the xid6 lengths, correcting the boxes: a part that reads negative
-// (or not at all) is emptied, a length of 100 minutes or more becomes
-// 1:40:00, a fade above 60 becomes 60. A loop count below 2 counts once.
+// (or not at all) is emptied, a length longer than an xid6 field holds
+// (2^31 - 1 ticks of 1/64000 s) becomes the longest it holds, 9:19:14, and
+// a fade above 60 becomes 60. Every length a row loads from a file is left
+// as it is. A loop count below 2 counts once.
 Xid6Seconds CheckXid6Times(EditFields& f);
 // "hh:mm:ss" of a number of seconds; the hours are not capped.
 std::u16string TotalTimeText(std::int64_t seconds);

@@ -137,9 +137,22 @@ TEST_F(EditRulesTest, DateRuleLoadsYearWithFourDigitsAndTheRestWithoutZeros) {
   const Case cases[] = {
       {"row form", u"2019/05/11", {u"2019", u"5", u"11"}},
       {"early year", u"0999/01/02", {u"0999", u"1", u"2"}},
+      {"other spelling", u"5/11/2019", {u"2019", u"5", u"11"}},
       {"empty", u"", {}},
-      {"month 13", u"2019/13/01", {}},
-      {"30 February", u"2019/02/30", {}},
+      // What the store writes is read back, calendar date or not.
+      {"month 13", u"2019/13/01", {u"2019", u"13", u"1"}},
+      {"30 February", u"2019/02/30", {u"2019", u"2", u"30"}},
+      {"month 13, day 45", u"2019/13/45", {u"2019", u"13", u"45"}},
+      {"month 99, day 99", u"9999/99/99", {u"9999", u"99", u"99"}},
+      // What the store never writes still loads as no date.
+      {"year 1900, month 13", u"1900/13/01", {}},
+      {"month 0", u"2019/00/10", {}},
+      {"day 0", u"2019/13/00", {}},
+      {"three-digit month", u"2019/123/01", {}},
+      {"five-digit year", u"20190/13/01", {}},
+      {"sign in the month", u"2019/+3/40", {}},
+      {"other separator", u"2019-13-01", {}},
+      {"surrounding space", u" 2019/13/01", {}},
       {"not a date", u"soon", {}},
   };
   for (const Case& c : cases) {
@@ -452,6 +465,43 @@ TEST_F(EditRulesTest, StoreOfLoadedFieldsGivesTheRowBack) {
   EXPECT_EQ(StoreFields(f, FullRow()), FullRow());
 }
 
+// What the dialog does to a row that is loaded and stored unchanged: the load,
+// the time check that follows it, the store. Dates that are no calendar
+// dates and lengths of 100 minutes and more come back as they were.
+TEST_F(EditRulesTest, LoadCheckAndStoreGiveTheRowBack) {
+  struct Case {
+    const char* label;
+    std::vector<std::pair<int, std::u16string>> cells;  // over FullRow
+  };
+  const Case cases[] = {
+      {"full row", {}},
+      {"month 13, day 45 in both blocks",
+       {{kColId6DumpDate, u"2019/13/45"}, {kColXid6DumpDate, u"2019/13/45"}}},
+      {"30 February", {{kColId6DumpDate, u"2019/02/30"}}},
+      {"largest parts the boxes hold", {{kColXid6DumpDate, u"9999/99/99"}}},
+      {"first year the store takes", {{kColId6DumpDate, u"1901/01/01"}}},
+      {"no dates", {{kColId6DumpDate, u""}, {kColXid6DumpDate, u""}}},
+      {"intro of 100 minutes", {{kColXid6Intro, u"01:40:00"}}},
+      {"intro past 100 minutes", {{kColXid6Intro, u"01:40:01"}}},
+      {"two-hour loop, ten times", {{kColXid6Loop, u"02:00:00"}, {kColXid6LoopCount, u"10"}}},
+      {"end of the longest length a field holds", {{kColXid6End, u"09:19:14"}}},
+      {"every length long",
+       {{kColXid6Intro, u"05:00:00"}, {kColXid6Loop, u"03:59:59"}, {kColXid6End, u"08:00:01"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RowTexts row = FullRow();
+    for (const auto& [column, text] : c.cells) row[static_cast<std::size_t>(column)] = text;
+    EditFields f;
+    LoadFields(row, EditHolds(), cp(), f);
+    const EditFields loaded = f;
+    CheckXid6Times(f);
+    EXPECT_EQ(f, loaded) << "the time check changed a loaded length";
+    EXPECT_EQ(StoreFields(f, row), row);
+    EXPECT_EQ(f, loaded) << "the store emptied a loaded box";
+  }
+}
+
 TEST_F(EditRulesTest, StoreRebuildsColumnsOneToThirtyTwoAndKeepsNameAndPath) {
   RowTexts old = FullRow();
   old[kColFileName] = u"kept.spc";
@@ -518,7 +568,11 @@ TEST_F(EditRulesTest, TimeCheckCorrectsTheBoxesAndSumsTheLengths) {
   const Texts loopTwice = {{B::Xid6IntroM, u"1"}, {B::Xid6LoopS, u"30"}, {B::Xid6LoopCount, u"2"}};
   const Texts noCount = {{B::Xid6IntroM, u"1"}, {B::Xid6LoopS, u"30"}};
   const Texts countOne = {{B::Xid6LoopS, u"30"}, {B::Xid6LoopCount, u"1"}};
-  const Texts belowLimit = {{B::Xid6EndM, u"99"}, {B::Xid6EndS, u"59"}};
+  const Texts pastHundredMinutes = {{B::Xid6IntroH, u"1"}, {B::Xid6IntroM, u"50"}};
+  const Texts longest = {{B::Xid6EndH, u"9"}, {B::Xid6EndM, u"19"}, {B::Xid6EndS, u"14"}};
+  const Texts longestAsParts = {{B::Xid6EndM, u"99"}, {B::Xid6EndS, u"59"}};
+  const Texts longestClamped = {
+      {B::Xid6IntroH, u"9"}, {B::Xid6IntroM, u"19"}, {B::Xid6IntroS, u"14"}};
   const Case cases[] = {
       {"empty", {}, {0, 0}, {}},
       {"intro minutes only", {{B::Xid6IntroM, u"1"}}, {60, 0}, {{B::Xid6IntroM, u"1"}}},
@@ -526,22 +580,18 @@ TEST_F(EditRulesTest, TimeCheckCorrectsTheBoxesAndSumsTheLengths) {
       {"no count counts once", noCount, {90, 0}, noCount},
       {"count 1 counts once and stays", countOne, {30, 0}, countOne},
       {"intro, loop twice and fade", introLoopFade, {330, 10}, introLoopFade},
-      {"100 minutes or more",
-       {{B::Xid6IntroH, u"1"}, {B::Xid6IntroM, u"50"}},
-       {6000, 0},
-       {{B::Xid6IntroH, u"1"}, {B::Xid6IntroM, u"40"}, {B::Xid6IntroS, u"0"}}},
-      {"exactly 100 minutes",
-       {{B::Xid6IntroH, u"1"}, {B::Xid6IntroM, u"40"}},
-       {6000, 0},
-       {{B::Xid6IntroH, u"1"}, {B::Xid6IntroM, u"40"}, {B::Xid6IntroS, u"0"}}},
-      {"just below 100 minutes", belowLimit, {5999, 0}, belowLimit},
+      {"past 100 minutes stays", pastHundredMinutes, {6600, 0}, pastHundredMinutes},
+      {"the longest a field holds stays", longest, {33554, 0}, longest},
+      {"parts past 59 stay", longestAsParts, {5999, 0}, longestAsParts},
+      {"one second longer than a field holds",
+       {{B::Xid6IntroH, u"9"}, {B::Xid6IntroM, u"19"}, {B::Xid6IntroS, u"15"}},
+       {33554, 0},
+       longestClamped},
+      {"ten hours", {{B::Xid6IntroH, u"10"}}, {33554, 0}, longestClamped},
       {"loop of 100 minutes ten times",
        {{B::Xid6LoopH, u"1"}, {B::Xid6LoopM, u"40"}, {B::Xid6LoopCount, u"10"}},
        {60000, 0},
-       {{B::Xid6LoopH, u"1"},
-        {B::Xid6LoopM, u"40"},
-        {B::Xid6LoopS, u"0"},
-        {B::Xid6LoopCount, u"10"}}},
+       {{B::Xid6LoopH, u"1"}, {B::Xid6LoopM, u"40"}, {B::Xid6LoopCount, u"10"}}},
       {"negative and unreadable parts emptied",
        {{B::Xid6IntroH, u"-1"}, {B::Xid6IntroM, u"x"}, {B::Xid6IntroS, u"-0"}},
        {0, 0},
@@ -570,9 +620,9 @@ TEST_F(EditRulesTest, LargestLengthsSumWithoutCap) {
   f[B::Xid6LoopCount] = u"99";
   f[B::Xid6Fade] = u"99";
   const Xid6Seconds seconds = CheckXid6Times(f);
-  EXPECT_EQ(seconds.play, 6000 + 6000 * 99 + 6000);
+  EXPECT_EQ(seconds.play, 33554 + 33554 * 99 + 33554);
   EXPECT_EQ(seconds.fade, 60);
-  EXPECT_EQ(TotalTimeText(std::int64_t{seconds.play} + seconds.fade), u"168:21:00");
+  EXPECT_EQ(TotalTimeText(std::int64_t{seconds.play} + seconds.fade), u"941:23:34");
 }
 
 TEST_F(EditRulesTest, TotalTimeSplitsSecondsIntoHoursMinutesSeconds) {
