@@ -3,10 +3,54 @@
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace quenda {
+
+namespace {
+
+// Draws Fusion's check box and radio button indicators with the window
+// colour of their palette replaced by its text colour: Fusion takes the
+// frame of a box (the window colour darkened by 140 %) and the ring of a
+// radio button (by 150 %) from it, which on the dark window or the dark list
+// is all but invisible. In the text's shade they stand out as the text does,
+// and dim as it does when disabled. The fill and the mark keep their
+// colours (the base and the text). The items of the list come here too:
+// Fusion draws their check boxes as this primitive, through its proxy.
+class IndicatorStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    // Fusion reads the box's states from the button's own option.
+    if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+      QStyleOptionButton lit(*button);
+      Light(lit.palette);
+      baseStyle()->drawPrimitive(element, &lit, painter, widget);
+      return;
+    }
+    QStyleOption lit(*option);
+    Light(lit.palette);
+    baseStyle()->drawPrimitive(element, &lit, painter, widget);
+  }
+
+ private:
+  static void Light(QPalette& palette) {
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      palette.setColor(group, QPalette::Window, palette.color(group, QPalette::Text));
+    }
+  }
+};
+
+}  // namespace
 
 QPalette DarkPalette() {
   const QColor window(45, 45, 48);
@@ -48,8 +92,22 @@ QPalette DarkPalette() {
   return p;
 }
 
+QStyle* NewDarkStyle() {
+  QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+  if (!fusion) return nullptr;
+  // The Fusion style itself stays the style everything asks, so it keeps
+  // its name and its every other part; the proxy becomes the style Fusion
+  // asks for its primitives, the indicators among them. The proxy takes
+  // the style as its child, and is given to it instead: it lives as long
+  // as the style does.
+  auto* indicators = new IndicatorStyle(fusion);
+  fusion->setParent(nullptr);
+  indicators->setParent(fusion);
+  return fusion;
+}
+
 void ApplyDarkStyle(QApplication& app) {
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+  if (QStyle* style = NewDarkStyle()) app.setStyle(style);
   app.setPalette(DarkPalette());
 }
 
