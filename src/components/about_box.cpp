@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <algorithm>
 #include <cmath>
 
 #include "components/qt_text.h"
@@ -132,6 +133,16 @@ TID6_ABOUT::TID6_ABOUT(QWidget* owner, const QString& appTitle, TURLLink::Opener
 
   L_AppTitle->setText(appTitle);
   L_AppTitle->adjustSize();
+
+  // The addresses are settings of the build and the font is whatever
+  // stands in for the Japanese one: the box widens until every label shows
+  // whole, the web address with its last "/".
+  int reach = 0;
+  for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    reach = std::max(reach, child->geometry().right() + 1);
+  }
+  constexpr int kMargin = 5;
+  if (reach + kMargin > width()) setFixedWidth(reach + kMargin);
 }
 
 }  // namespace quenda

@@ -1,5 +1,6 @@
 #include "dialogs/edit_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QFrame>
@@ -10,7 +11,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <algorithm>
+#include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "components/list_history.h"
 #include "components/prompt.h"
@@ -61,6 +65,12 @@ TID6_EDIT::TID6_EDIT(const DialogContext& context, QWidget* parent, EditDialogOp
   BuildId666Group();
   BuildXid6Group();
   BuildButtons();
+  // The emulators' captions whole in whatever font stands in for Tahoma.
+  for (RadioGroup* group : {RG_ID666_emulator, RG_ID666_tagformat, RG_XID6_emulator}) {
+    WidenToFit(*group);
+  }
+  SetTabOrder();
+  MapHolds();
 
   for (std::size_t i = 0; i < boxes_.size(); ++i) {
     const auto box = static_cast<EditBox>(i);
@@ -100,6 +110,9 @@ QCheckBox* TID6_EDIT::AddHold(QWidget* parent, EditHold hold, const char* name, 
   auto* box = new QCheckBox(parent);
   box->setObjectName(QLatin1String(name));
   box->setGeometry(x, y + (kRowHeight - kHoldHeight) / 2, kHoldWidth + 4, kHoldHeight);
+  // No Tab stop, and a click leaves the focus on the field: Ctrl+H ticks
+  // the hold of the field with the focus.
+  box->setFocusPolicy(Qt::NoFocus);
   holds_[static_cast<std::size_t>(hold)] = box;
   return box;
 }
@@ -377,6 +390,57 @@ void TID6_EDIT::BuildButtons() {
   connect(B_XID6_CalcAmp, &QPushButton::clicked, this, &TID6_EDIT::B_XID6_CalcAmpClick);
 }
 
+void TID6_EDIT::SetTabOrder() {
+  std::vector<QWidget*> order;
+  const auto boxes = [&](std::initializer_list<EditBox> list) {
+    for (EditBox box : list) order.push_back(Box(box));
+  };
+  // A group's items stand together; only the chosen one is a stop.
+  const auto items = [&](const RadioGroup* group) {
+    for (int i = 0; i < group->Count(); ++i) order.push_back(group->Item(i));
+  };
+
+  order.push_back(C_ID666_tagexists);
+  boxes({B::Id6SongTitle, B::Id6GameTitle, B::Id6Artist, B::Id6Dumper, B::Id6Year, B::Id6Month,
+         B::Id6Day});
+  order.push_back(B_ID666_CalcDate);
+  boxes({B::Id6Comment, B::Id6SongTime, B::Id6FadeLength});
+  items(RG_ID666_emulator);
+  items(RG_ID666_tagformat);
+  order.push_back(B_ID6_ToXID6);
+  order.push_back(B_ID6_ToXID6OR);
+
+  order.push_back(C_XID6_tagxid6exists);
+  boxes({B::Xid6SongTitle, B::Xid6GameTitle, B::Xid6Artist, B::Xid6Dumper, B::Xid6Year,
+         B::Xid6Month, B::Xid6Day});
+  order.push_back(B_XID6_CalcDate);
+  boxes({B::Xid6Comment, B::Xid6OstTitle, B::Xid6Publisher, B::Xid6IntroH, B::Xid6IntroM,
+         B::Xid6IntroS, B::Xid6LoopH, B::Xid6LoopM, B::Xid6LoopS, B::Xid6LoopCount, B::Xid6EndH,
+         B::Xid6EndM, B::Xid6EndS, B::Xid6Fade});
+  order.insert(order.end(), C_XID6_channeldis.begin(), C_XID6_channeldis.end());
+  items(RG_XID6_emulator);
+  boxes({B::Xid6CopyrightYear, B::Xid6OstDisc, B::Xid6OstTrack, B::Xid6OstTrackSuffix,
+         B::Xid6Amp});
+  order.push_back(B_XID6_CalcAmp);
+  order.push_back(B_XID6_ToID666);
+  order.push_back(B_XID6_ToID666OR);
+
+  order.insert(order.end(), {B_Write, B_Clear, B_Down, B_Up, B_Close});
+  for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TID6_EDIT::MapHolds() {
+  for (std::size_t i = 0; i < boxes_.size(); ++i) {
+    holdOf_.insert(boxes_[i], HoldOfBox(static_cast<EditBox>(i)));
+  }
+  holdOf_.insert(C_ID666_tagexists, HoldOf(kColId6Valid));
+  holdOf_.insert(C_XID6_tagxid6exists, HoldOf(kColXid6Valid));
+  holdOf_.insert(RG_ID666_emulator, HoldOf(kColId6Emulator));
+  holdOf_.insert(RG_ID666_tagformat, HoldOf(kColId6TagFormat));
+  holdOf_.insert(RG_XID6_emulator, HoldOf(kColXid6Emulator));
+  for (QCheckBox* voice : C_XID6_channeldis) holdOf_.insert(voice, HoldOf(kColXid6Mute));
+}
+
 // ---------------------------------------------------------------------------
 // Showing, loading and storing
 
@@ -422,7 +486,11 @@ void TID6_EDIT::ShowFields(const EditFields& f) {
   C_XID6_tagxid6exists->setChecked(f.xid6Absent);
   for (std::size_t i = 0; i < boxes_.size(); ++i) {
     const QString text = ToQString(f.boxes[i]);
-    if (boxes_[i]->text() != text) boxes_[i]->setText(text);
+    if (boxes_[i]->text() == text) continue;
+    boxes_[i]->setText(text);
+    // A text the program puts in shows from its start, not scrolled to
+    // its end.
+    boxes_[i]->setCursorPosition(0);
   }
   RG_ID666_emulator->SetItemIndex(f.id666Emulator);
   RG_ID666_tagformat->SetItemIndex(f.id666TagFormat);
@@ -493,6 +561,8 @@ void TID6_EDIT::B_CloseClick() {
 
 bool TID6_EDIT::FormShortCut(const QKeyEvent& event) {
   const bool ctrl = event.modifiers().testFlag(Qt::ControlModifier);
+  // A radio item takes its arrows: they move the choice within its group.
+  const bool inRadioGroup = qobject_cast<QRadioButton*>(QApplication::focusWidget()) != nullptr;
   switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -501,16 +571,28 @@ bool TID6_EDIT::FormShortCut(const QKeyEvent& event) {
     case Qt::Key_Escape:
       B_CloseClick();
       return true;
-    // Without Ctrl these keys do nothing at all: no box loses text to
-    // Delete and no radio group changes its choice under an arrow.
+    // Without Ctrl these keys do nothing at all in a box: no box loses
+    // text to Delete. In a radio group the arrows move the choice.
     case Qt::Key_Up:
-      if (ctrl) B_UpClick();
+      if (ctrl) {
+        B_UpClick();
+      } else if (inRadioGroup) {
+        return false;
+      }
       return true;
     case Qt::Key_Down:
-      if (ctrl) B_DownClick();
+      if (ctrl) {
+        B_DownClick();
+      } else if (inRadioGroup) {
+        return false;
+      }
       return true;
     case Qt::Key_Delete:
       if (ctrl) B_ClearClick();
+      return true;
+    case Qt::Key_H:
+      if (!ctrl) return false;
+      ToggleFocusedHold();
       return true;
     default:
       return false;
@@ -529,12 +611,26 @@ void TID6_EDIT::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+void TID6_EDIT::ToggleFocusedHold() {
+  for (const QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+    const auto found = holdOf_.constFind(w);
+    if (found == holdOf_.constEnd()) continue;
+    QCheckBox* hold = Hold(found.value());
+    hold->setChecked(!hold->isChecked());
+    return;
+  }
+}
+
 void TID6_EDIT::E_ID666_MaxLengthCheck(EditBox box) {
   QLineEdit* edit = Box(box);
   const std::u16string text = ToU16(edit->text());
   const std::u16string cut = CutToBoxLength(text, kEditBoxMaxLength[Index(box)]);
+  if (cut.size() == text.size()) return;
   // Setting the cut text comes back here once and finds it short enough.
-  if (cut.size() != text.size()) edit->setText(ToQString(cut));
+  // The cursor stays where the typing left it.
+  const int cursor = edit->cursorPosition();
+  edit->setText(ToQString(cut));
+  edit->setCursorPosition(std::min(cursor, static_cast<int>(cut.size())));
 }
 
 }  // namespace quenda

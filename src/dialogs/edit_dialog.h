@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -110,6 +111,12 @@ class TID6_EDIT : public QDialog {
   void BuildId666Group();
   void BuildXid6Group();
   void BuildButtons();
+  // Tab runs through the fields and buttons as they stand: each group's
+  // left column top to bottom (left to right along a line), then its right
+  // column, then the buttons below the groups. The hold boxes are no stops.
+  void SetTabOrder();
+  // Which hold belongs to each field's controls, for Ctrl+H.
+  void MapHolds();
   QLineEdit* AddBox(QWidget* parent, EditBox box, const char* name, int x, int y, int width,
                     bool latinOnly);
   QCheckBox* AddHold(QWidget* parent, EditHold hold, const char* name, int x, int y);
@@ -119,6 +126,8 @@ class TID6_EDIT : public QDialog {
   void FormShow();
   // The dialog's own keys; true when the key was taken.
   bool FormShortCut(const QKeyEvent& event);
+  // Ctrl+H: ticks or unticks the hold of the field with the focus.
+  void ToggleFocusedHold();
   // Cuts a box's text to its maximum length.
   void E_ID666_MaxLengthCheck(EditBox box);
   // Length check, time check and total-time label after a length box changed.
@@ -137,6 +146,8 @@ class TID6_EDIT : public QDialog {
   std::function<Date()> today_;
   std::array<QLineEdit*, kEditBoxCount> boxes_{};
   std::array<QCheckBox*, kEditHoldCount> holds_{};
+  // The hold of each control of a field: boxes, radio groups, check boxes.
+  QHash<const QWidget*, EditHold> holdOf_;
   int showDepth_ = 0;
   bool lengthChanged_ = false;
 };

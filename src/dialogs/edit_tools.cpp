@@ -105,6 +105,7 @@ void TID6_EDIT::B_XID6_CalcAmpClick() {
                             QStringLiteral("VellumSPCで使われている音量を入力(0～70)"), offered);
   // Cancelling answers with the offer, so the box is rewritten either way.
   amp->setText(ToQString(AmpFromAnswer(ToU16(answer.value_or(offered)))));
+  amp->setCursorPosition(0);
 }
 
 }  // namespace quenda

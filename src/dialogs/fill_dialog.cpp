@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -137,6 +138,12 @@ TID6_FILL::TID6_FILL(const DialogContext& context, QWidget* parent)
   // top: on the time line it reads as the third box.
   E_Time_S = MakeEdit("E_Time_S", this, 368, 216, 20, 2, false);
 
+  // Each caption whole in whatever font stands in for Tahoma; the fields'
+  // list first, whose room moves everything on its right.
+  for (RadioGroup* group : {RG_Emulator, RG_TagFormat, RG_TagExists, RG_Select, RG_FillMode}) {
+    WidenToFit(*group);
+  }
+
   edits_ = {E_Text, E_Time_H, E_Time_M, E_Time_S, E_Date_Y, E_Date_M, E_Date_D};
   for (QLineEdit* edit : edits_) {
     connect(edit, &QLineEdit::textChanged, this, [this, edit] { E_TextMaxLengthCheck(edit); });
@@ -209,10 +216,12 @@ void TID6_FILL::RG_SelectClick() {
     box->setChecked(false);
     box->setEnabled(false);
   }
-  // Texts stay: a box the next field offers again is emptied then.
+  // Texts stay, shown from their start: a box the next field offers again
+  // is emptied then.
   for (QLineEdit* edit : edits_) {
     edit->setEnabled(false);
     Paint(edit, palette().color(QPalette::Active, QPalette::Button));
+    edit->setCursorPosition(0);
   }
 
   const int field = RG_Select->ItemIndex();
@@ -259,8 +268,12 @@ void TID6_FILL::RG_SelectClick() {
 void TID6_FILL::E_TextMaxLengthCheck(QLineEdit* edit) {
   const std::u16string text = ToU16(edit->text());
   const std::u16string cut = CutToBoxLength(text, static_cast<std::size_t>(edit->maxLength()));
+  if (cut.size() == text.size()) return;
   // Setting the cut text comes back here once and finds it short enough.
-  if (cut.size() != text.size()) edit->setText(ToQString(cut));
+  // The cursor stays where the typing left it.
+  const int cursor = edit->cursorPosition();
+  edit->setText(ToQString(cut));
+  edit->setCursorPosition(std::min(cursor, static_cast<int>(cut.size())));
 }
 
 FillInputs TID6_FILL::CurrentInputs() const {

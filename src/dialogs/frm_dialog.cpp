@@ -94,6 +94,8 @@ TID6_FRM::TID6_FRM(const DialogContext& context, QWidget* owner, std::size_t foc
     // No limit: any text is written as it stands.
     edit->setMaxLength(std::numeric_limits<int>::max());
     edit->setText(ToQString(*box.text));
+    // A long prefill shows from its start, not scrolled to its end.
+    edit->setCursorPosition(0);
     *box.edit = edit;
   }
 

@@ -213,6 +213,12 @@ class AboutTest : public QObject {
     QCOMPARE(opened,
              (QStringList{QStringLiteral("mailto:") + MakerMailAddress(), MakerWebAddress()}));
 
+    // Every label whole inside the box, the web address with its last "/".
+    for (const QWidget* child : box.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      QVERIFY2(box.rect().contains(child->geometry()), qPrintable(child->objectName()));
+    }
+    QVERIFY(web->width() >= web->fontMetrics().horizontalAdvance(web->text()));
+
     const QImage banner = MakerBanner();
     QCOMPARE(banner.size(), QSize(200, 40));
     QCOMPARE(banner.depth(), 24);

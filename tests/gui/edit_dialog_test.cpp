@@ -1,13 +1,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -146,6 +150,45 @@ struct Harness : test::Harness {
 
 QString Text(std::u16string_view text) {
   return ToQString(text);
+}
+
+// Every Tab stop of the dialog, in the order Tab reaches them from the
+// first: each group's left column top to bottom, then its right column,
+// then the buttons below the groups. A radio group stands by its name.
+const QStringList kTabStops{
+    "C_ID666_tagexists", "E_ID666_songtitle", "E_ID666_gametitle", "E_ID666_artist",
+    "E_ID666_dumper", "E_ID666_dumpdate_y", "E_ID666_dumpdate_m", "E_ID666_dumpdate_d",
+    "B_ID666_CalcDate", "E_ID666_comment", "E_ID666_songtime", "E_ID666_fadelength",
+    "RG_ID666_emulator", "RG_ID666_tagformat", "B_ID6_ToXID6", "B_ID6_ToXID6OR",
+    "C_XID6_tagxid6exists", "E_XID6_songtitle", "E_XID6_gametitle", "E_XID6_artist",
+    "E_XID6_dumper", "E_XID6_dumpdate_y", "E_XID6_dumpdate_m", "E_XID6_dumpdate_d",
+    "B_XID6_CalcDate", "E_XID6_comment", "E_XID6_osttitle", "E_XID6_publisher",
+    "E_XID6_introduction_len_h", "E_XID6_introduction_len_m", "E_XID6_introduction_len_s",
+    "E_XID6_loop_len_h", "E_XID6_loop_len_m", "E_XID6_loop_len_s", "E_XID6_loopcount",
+    "E_XID6_end_len_h", "E_XID6_end_len_m", "E_XID6_end_len_s", "E_XID6_fade_len_s",
+    "C_XID6_channeldis1", "C_XID6_channeldis2", "C_XID6_channeldis3", "C_XID6_channeldis4",
+    "C_XID6_channeldis5", "C_XID6_channeldis6", "C_XID6_channeldis7", "C_XID6_channeldis8",
+    "RG_XID6_emulator", "E_XID6_copyrightyear", "E_XID6_ostdisc", "E_XID6_osttrack",
+    "E_XID6_osttrack_opt", "E_XID6_amp", "B_XID6_CalcAmp", "B_XID6_ToID666", "B_XID6_ToID666OR",
+    "B_Write", "B_Clear", "B_Down", "B_Up", "B_Close"};
+
+// A control as the Tab stops name it: a radio item by its group.
+QWidget* Stop(QWidget* w) {
+  if (w && qobject_cast<QRadioButton*>(w) && qobject_cast<RadioGroup*>(w->parentWidget())) {
+    return w->parentWidget();
+  }
+  return w;
+}
+QString StopName(QWidget* w) {
+  w = Stop(w);
+  return w ? w->objectName() : QStringLiteral("(none)");
+}
+
+// Presses key with modifiers on the control with the focus; the name of the
+// stop that has it afterwards.
+QString Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+  return StopName(QApplication::focusWidget());
 }
 
 class EditDialogTest : public QObject {
@@ -299,9 +342,15 @@ class EditDialogTest : public QObject {
     QTest::newRow("ID666 date") << QStringList{"7=2019/05/11"}
                                 << QStringList{"E_ID666_dumpdate_y=2019", "E_ID666_dumpdate_m=5",
                                                "E_ID666_dumpdate_d=11"};
-    QTest::newRow("date that is none")
+    QTest::newRow("date that is no calendar date keeps its numbers")
         << QStringList{"18=2019/02/30"}
+        << QStringList{"E_XID6_dumpdate_y=2019", "E_XID6_dumpdate_m=2", "E_XID6_dumpdate_d=30"};
+    QTest::newRow("date the store never writes")
+        << QStringList{"18=2019/00/30"}
         << QStringList{"E_XID6_dumpdate_y=", "E_XID6_dumpdate_m=", "E_XID6_dumpdate_d="};
+    QTest::newRow("length past 100 minutes")
+        << QStringList{"29=02:05:09"}
+        << QStringList{"E_XID6_end_len_h=2", "E_XID6_end_len_m=5", "E_XID6_end_len_s=9"};
     QTest::newRow("intro") << QStringList{"26=00:01:30"}
                            << QStringList{"E_XID6_introduction_len_h=0",
                                           "E_XID6_introduction_len_m=1",
@@ -634,9 +683,12 @@ class EditDialogTest : public QObject {
     row("Ctrl+Up steps up",       radio, Qt::Key_Up,     ctrl, 0, true,  true,  "r0",     "-1");
     row("Delete in a box",        box,   Qt::Key_Delete, none, 1, false, true,  "Edited", "1");
     row("Down in a box",          box,   Qt::Key_Down,   none, 1, false, true,  "Edited", "1");
-    row("Down in a radio group",  radio, Qt::Key_Down,   none, 1, false, true,  "Edited", "1");
+    row("Down in a radio group",  radio, Qt::Key_Down,   none, 1, false, true,  "Edited", "2");
+    row("Up in a radio group",    radio, Qt::Key_Up,     none, 1, false, true,  "Edited", "0");
+    row("Right in a radio group", radio, Qt::Key_Right,  none, 1, false, true,  "Edited", "4");
     row("Shift+Up in a radio group", radio, Qt::Key_Up,  Qt::ShiftModifier,
-                                                               1, false, true,  "Edited", "1");
+                                                               1, false, true,  "Edited", "0");
+    row("Delete in a radio group", radio, Qt::Key_Delete, none, 1, false, true, "Edited", "1");
     row("letters reach the box",  box,   Qt::Key_S,      none, 1, false, true,  "Editeds", "1");
     // clang-format on
   }
@@ -888,10 +940,13 @@ class EditDialogTest : public QObject {
     QTest::newRow("long loop") << QStringList{"E_XID6_loop_len_h=1", "E_XID6_loop_len_m=40",
                                               "E_XID6_loopcount=10"}
                                << QStringList{"01:00:00", "01:40:00", "16:40:00"};
+    QTest::newRow("two-hour intro") << QStringList{"E_XID6_introduction_len_h=2"}
+                                    << QStringList{"02:00:00"};
+    // Each length at most what a field holds, 9:19:14; their sum is not capped.
     QTest::newRow("hours are not capped")
         << QStringList{"E_XID6_introduction_len_h=99", "E_XID6_loop_len_h=99",
                        "E_XID6_loopcount=99", "E_XID6_end_len_h=99", "E_XID6_fade_len_s=99"}
-        << QStringList{"01:40:00", "03:20:00", "166:40:00", "168:20:00", "168:21:00"};
+        << QStringList{"09:19:14", "18:38:28", "932:03:20", "941:22:34", "941:23:34"};
   }
   void totalTimeFollowsTheLengthBoxes() {
     QFETCH(QStringList, steps);
@@ -911,11 +966,13 @@ class EditDialogTest : public QObject {
   void timeCheckCorrectsWhatIsTyped_data() {
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("100 minutes") << QStringList{"E_XID6_introduction_len_h=1",
-                                                "E_XID6_introduction_len_m=50"}
-                                 << QStringList{"E_XID6_introduction_len_h=1",
-                                                "E_XID6_introduction_len_m=40",
-                                                "E_XID6_introduction_len_s=0"};
+    QTest::newRow("past 100 minutes stays")
+        << QStringList{"E_XID6_introduction_len_h=1", "E_XID6_introduction_len_m=50"}
+        << QStringList{"E_XID6_introduction_len_h=1", "E_XID6_introduction_len_m=50",
+                       "E_XID6_introduction_len_s="};
+    QTest::newRow("longer than a field holds")
+        << QStringList{"E_XID6_loop_len_h=10"}
+        << QStringList{"E_XID6_loop_len_h=9", "E_XID6_loop_len_m=19", "E_XID6_loop_len_s=14"};
     QTest::newRow("fade above 60")
         << QStringList{"E_XID6_fade_len_s=75"} << QStringList{"E_XID6_fade_len_s=60"};
     QTest::newRow("not a number") << QStringList{"E_XID6_end_len_s=x"}
@@ -936,9 +993,10 @@ class EditDialogTest : public QObject {
   void loadingARowRefreshesTheTotalOnce() {
     Harness h;
     RowTexts row = BlankRow("a.spc");
-    // Were the length checked after each box, 02 hours would become 1:40:00
-    // and then lose its 40 minutes to the row's 00.
-    row[kColXid6Intro] = u"02:00:00";
+    // Longer than a field holds, it becomes 9:19:14. Were the length
+    // checked after each box, 9:30 would become 9:19:14 and then lose its
+    // 14 seconds to the row's 00.
+    row[kColXid6Intro] = u"09:30:00";
     row[kColXid6Loop] = u"00:00:30";
     row[kColXid6LoopCount] = u"2";
     row[kColXid6Fade] = u"10";
@@ -946,9 +1004,340 @@ class EditDialogTest : public QObject {
     h.Open(0);
     QCOMPARE(h.States({"E_XID6_introduction_len_h=", "E_XID6_introduction_len_m=",
                        "E_XID6_introduction_len_s="}),
-             (QStringList{"E_XID6_introduction_len_h=1", "E_XID6_introduction_len_m=40",
-                          "E_XID6_introduction_len_s=0"}));
-    QCOMPARE(h.Find<QLabel>("L_XID6_totaltime")->text(), QStringLiteral("01:41:10"));
+             (QStringList{"E_XID6_introduction_len_h=9", "E_XID6_introduction_len_m=19",
+                          "E_XID6_introduction_len_s=14"}));
+    QCOMPARE(h.Find<QLabel>("L_XID6_totaltime")->text(), QStringLiteral("09:20:24"));
+  }
+
+
+  // -------------------------------------------------------------------------
+  // The keyboard: Tab, the radio groups, the holds
+
+  void tabWalksThroughTheFormAsItStands() {
+    Harness h;
+    h.AddRows(1);
+    TID6_EDIT& d = h.Open(0);
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    h.Find<QWidget>(kTabStops.front())->setFocus();
+    QStringList walked{StopName(QApplication::focusWidget())};
+    for (qsizetype i = 1; i < kTabStops.size(); ++i) walked << Press(Qt::Key_Tab);
+    QCOMPARE(walked, kTabStops);
+    // Round and back: Tab from the last stop comes to the first, Shift+Tab
+    // walks the same stops backwards.
+    QCOMPARE(Press(Qt::Key_Tab), kTabStops.front());
+    QStringList back;
+    for (qsizetype i = 0; i < kTabStops.size(); ++i) back.prepend(Press(Qt::Key_Backtab));
+    QCOMPARE(back, kTabStops);
+  }
+
+  // The order is the order of the form: within a column of a group no stop
+  // lies above the one before it, and along a line they run left to right.
+  void tabStopsRunTopToBottomWithinEachColumn() {
+    Harness h;
+    h.AddRows(1);
+    TID6_EDIT& d = h.Open(0);
+    QWidget* previous = nullptr;
+    for (const QString& name : kTabStops) {
+      QWidget* stop = h.Find<QWidget>(name);
+      const QWidget* group = stop->parentWidget();
+      const QRect at(stop->mapTo(&d, QPoint(0, 0)), stop->size());
+      const bool right = stop->mapTo(group, QPoint(0, 0)).x() >= 283;
+      if (previous && previous->parentWidget() == group &&
+          (previous->mapTo(group, QPoint(0, 0)).x() >= 283) == right) {
+        const QRect before(previous->mapTo(&d, QPoint(0, 0)), previous->size());
+        const bool sameLine = std::abs(at.top() - before.top()) <= 3;
+        QVERIFY2(sameLine ? at.left() > before.left() : at.top() > before.top(),
+                 qPrintable(previous->objectName() + " before " + name));
+      }
+      previous = stop;
+    }
+  }
+
+  void holdBoxesAreNoTabStopsButTakeClicks() {
+    Harness h;
+    h.AddRows(1);
+    TID6_EDIT& d = h.Open(0);
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    const QList<QCheckBox*> holds = d.findChildren<QCheckBox*>();
+    int count = 0;
+    for (QCheckBox* box : holds) {
+      if (!box->text().isEmpty()) continue;  // the 無効 and voice boxes
+      ++count;
+      QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+      QVERIFY(!kTabStops.contains(box->objectName()));
+    }
+    QCOMPARE(count, kEditHoldCount);
+    // A click ticks a hold and leaves the focus on the field.
+    auto* title = h.Find<QLineEdit>("E_XID6_songtitle");
+    title->setFocus();
+    QTest::mouseClick(h.Find<QCheckBox>("C_XID6_songtitle"), Qt::LeftButton);
+    QCOMPARE(h.State("C_XID6_songtitle"), QStringLiteral("1"));
+    QCOMPARE(QApplication::focusWidget(), title);
+  }
+
+  void ctrlHTogglesTheHoldOfTheFieldWithTheFocus_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("hold");
+    auto row = [](const char* field, const char* hold) {
+      QTest::newRow(field) << QString::fromLatin1(field) << QString::fromLatin1(hold);
+    };
+    row("C_ID666_tagexists", "C_ID666");
+    row("E_ID666_songtitle", "C_ID666_songtitle");
+    row("E_ID666_gametitle", "C_ID666_gametitle");
+    row("E_ID666_artist", "C_ID666_artist");
+    row("E_ID666_dumper", "C_ID666_dumper");
+    row("E_ID666_comment", "C_ID666_comment");
+    for (const char* part : {"E_ID666_dumpdate_y", "E_ID666_dumpdate_m", "E_ID666_dumpdate_d"}) {
+      row(part, "C_ID666_dumpdate");
+    }
+    row("E_ID666_songtime", "C_ID666_songtime");
+    row("E_ID666_fadelength", "C_ID666_fadelength");
+    row("RG_ID666_emulator", "C_ID666_emulator");
+    row("RG_ID666_tagformat", "C_ID666_tagformat");
+    row("C_XID6_tagxid6exists", "C_XID6");
+    row("E_XID6_songtitle", "C_XID6_songtitle");
+    row("E_XID6_gametitle", "C_XID6_gametitle");
+    row("E_XID6_artist", "C_XID6_artist");
+    row("E_XID6_dumper", "C_XID6_dumper");
+    row("E_XID6_comment", "C_XID6_comment");
+    for (const char* part : {"E_XID6_dumpdate_y", "E_XID6_dumpdate_m", "E_XID6_dumpdate_d"}) {
+      row(part, "C_XID6_dumpdate");
+    }
+    row("RG_XID6_emulator", "C_XID6_emulator");
+    row("E_XID6_osttitle", "C_XID6_osttitle");
+    row("E_XID6_publisher", "C_XID6_publisher");
+    row("E_XID6_copyrightyear", "C_XID6_copyrightyear");
+    row("E_XID6_ostdisc", "C_XID6_ostdisc");
+    row("E_XID6_osttrack", "C_XID6_osttrack");
+    row("E_XID6_osttrack_opt", "C_XID6_osttrack");
+    for (const char* part :
+         {"E_XID6_introduction_len_h", "E_XID6_introduction_len_m", "E_XID6_introduction_len_s"}) {
+      row(part, "C_XID6_introduction_len");
+    }
+    for (const char* part : {"E_XID6_loop_len_h", "E_XID6_loop_len_m", "E_XID6_loop_len_s"}) {
+      row(part, "C_XID6_loop_len");
+    }
+    row("E_XID6_loopcount", "C_XID6_loopcount");
+    for (const char* part : {"E_XID6_end_len_h", "E_XID6_end_len_m", "E_XID6_end_len_s"}) {
+      row(part, "C_XID6_end_len");
+    }
+    row("E_XID6_fade_len_s", "C_XID6_fade_len");
+    for (const char* voice : {"C_XID6_channeldis1", "C_XID6_channeldis8"}) {
+      row(voice, "C_XID6_channeldis");
+    }
+    row("E_XID6_amp", "C_XID6_amp");
+  }
+  void ctrlHTogglesTheHoldOfTheFieldWithTheFocus() {
+    QFETCH(QString, field);
+    QFETCH(QString, hold);
+    Harness h;
+    RowTexts row = BlankRow("a.spc");
+    row[kColId6SongTitle] = u"Title";
+    row[kColId6Emulator] = u"ETC";
+    h.AddRow(row);
+    TID6_EDIT& d = h.Open(0);
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QWidget* target = h.Find<QWidget>(field);
+    if (auto* group = qobject_cast<RadioGroup*>(target)) target = group->TabItem();
+    target->setFocus();
+    QVERIFY(target->hasFocus());
+    const QString title = h.State("E_ID666_songtitle");
+    const QString emulator = h.State("RG_ID666_emulator");
+    auto* edit = qobject_cast<QLineEdit*>(target);
+    auto* check = qobject_cast<QCheckBox*>(target);
+    const QString text = edit ? edit->text() : QString();
+    const bool checked = check && check->isChecked();
+
+    auto ticked = [&] {
+      QStringList names;
+      for (QCheckBox* box : d.findChildren<QCheckBox*>()) {
+        if (box->text().isEmpty() && box->isChecked()) names << box->objectName();
+      }
+      return names;
+    };
+    QTest::keyClick(target, Qt::Key_H, Qt::ControlModifier);
+    QCOMPARE(ticked(), QStringList{hold});
+    QTest::keyClick(target, Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(ticked().isEmpty());
+    // The key reaches no field: no letter typed, no choice or box changed.
+    QVERIFY(target->hasFocus());
+    QCOMPARE(h.State("E_ID666_songtitle"), title);
+    QCOMPARE(h.State("RG_ID666_emulator"), emulator);
+    if (edit) QCOMPARE(edit->text(), text);
+    if (check) QCOMPARE(check->isChecked(), checked);
+  }
+
+  void ctrlHOnAButtonTicksNothing() {
+    Harness h;
+    h.AddRows(1);
+    TID6_EDIT& d = h.Open(0);
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    auto* button = h.Find<QPushButton>("B_Write");
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_H, Qt::ControlModifier);
+    for (QCheckBox* box : d.findChildren<QCheckBox*>()) QVERIFY(!box->isChecked());
+    QVERIFY(!h.Checked(0));
+  }
+
+  // Tab enters a group on its chosen item, or on the first while none is
+  // chosen; the arrows choose within it; Tab leaves it.
+  void tabEntersARadioGroupOnItsChosenItem() {
+    Harness h;
+    RowTexts row = BlankRow("a.spc");
+    row[kColId6Emulator] = u"ZST2SPC";  // item 3: first line, second column
+    h.AddRow(row);
+    TID6_EDIT& d = h.Open(0);
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    auto* emulator = h.Find<RadioGroup>("RG_ID666_emulator");
+    auto* format = h.Find<RadioGroup>("RG_ID666_tagformat");
+    QCOMPARE(format->ItemIndex(), -1);
+    h.Find<QLineEdit>("E_ID666_fadelength")->setFocus();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), emulator->Item(3));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), format->Item(0));
+    QCOMPARE(format->ItemIndex(), -1);  // entered, not chosen
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), emulator->Item(3));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), emulator->Item(6));
+    QCOMPARE(emulator->ItemIndex(), 6);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(emulator->ItemIndex(), 7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(emulator->ItemIndex(), 4);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(emulator->ItemIndex(), 3);
+    QCOMPARE(QApplication::focusWidget(), emulator->Item(3));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), format->Item(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), emulator->Item(4));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(StopName(QApplication::focusWidget()), QStringLiteral("E_ID666_fadelength"));
+
+    // The next row's choice is where Tab enters next.
+    row[kColId6Emulator] = u"SNESGT";
+    h.AddRow(row);
+    h.Click("B_Down");
+    QCOMPARE(emulator->ItemIndex(), 8);
+    h.Find<QLineEdit>("E_ID666_fadelength")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), emulator->Item(8));
+  }
+
+  // -------------------------------------------------------------------------
+  // What the boxes show
+
+  void textsTheProgramPutsInShowFromTheirStart() {
+    Harness h;
+    for (const char* name : {"a.spc", "b.spc"}) {
+      RowTexts row = BlankRow(name);
+      row[kColId6Comment] = ToU16(QStringLiteral("Comment of %1 ").arg(name) + QString(20, 'c'));
+      row[kColXid6SongTitle] = ToU16(QStringLiteral("Title of %1 ").arg(name) + QString(200, 't'));
+      row[kColXid6Publisher] = ToU16(QString(100, QChar(0x4E9C)));
+      h.AddRow(row);
+    }
+    TID6_EDIT& d = h.Open(0);
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto atStart = [&] {
+      QStringList wrong;
+      for (QLineEdit* box : d.findChildren<QLineEdit*>()) {
+        if (box->cursorPosition() != 0) wrong << box->objectName();
+      }
+      return wrong;
+    };
+    auto* title = h.Find<QLineEdit>("E_XID6_songtitle");
+    QVERIFY(title->text().startsWith(QStringLiteral("Title of a.spc")));
+    QCOMPARE(atStart(), QStringList{});
+    // The start is what shows: the cursor stands at the left of the box.
+    QVERIFY(title->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < title->width() / 4);
+
+    h.Click("B_Down");
+    QVERIFY(title->text().startsWith(QStringLiteral("Title of b.spc")));
+    QCOMPARE(atStart(), QStringList{});
+
+    h.prompt.answers = {true};
+    h.Click("B_XID6_ToID666");
+    QCOMPARE(h.State("E_ID666_songtitle").left(14), QStringLiteral("Title of b.spc"));
+    QCOMPARE(atStart(), QStringList{});
+
+    // What the user types stays where the typing left it.
+    h.Type("E_ID666_comment", QStringLiteral("typed"));
+    QCOMPARE(h.Find<QLineEdit>("E_ID666_comment")->cursorPosition(), 5);
+  }
+
+  // -------------------------------------------------------------------------
+  // Round trips
+
+  void steppingDownAndUpKeepsTheTextsOfARow_data() {
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("month 13, day 45") << QStringList{"7=2019/13/45", "18=2019/13/45"};
+    QTest::newRow("30 February") << QStringList{"7=2019/02/30"};
+    QTest::newRow("largest parts") << QStringList{"18=9999/99/99"};
+    QTest::newRow("two-hour intro") << QStringList{"26=02:00:00"};
+    QTest::newRow("100-minute loop, three times") << QStringList{"27=01:40:00", "28=3"};
+    QTest::newRow("past 100 minutes") << QStringList{"29=01:40:01"};
+    QTest::newRow("longest a field holds") << QStringList{"26=09:19:14", "29=05:00:00"};
+    QTest::newRow("dates and lengths")
+        << QStringList{"7=2019/13/45", "18=2020/02/31", "26=03:00:00", "27=02:30:15", "28=2",
+                       "29=01:59:59"};
+  }
+  void steppingDownAndUpKeepsTheTextsOfARow() {
+    QFETCH(QStringList, cells);
+    Harness h;
+    RowTexts row = StoredBlank("a.spc");
+    Apply(row, cells);
+    h.AddRow(row);
+    h.AddRow(StoredBlank("b.spc"));
+    TID6_EDIT& d = h.Open(0);
+    for (int i = 0; i < 2; ++i) {
+      h.Click("B_Down");
+      QCOMPARE(d.EditRowIndex, 1);
+      h.Click("B_Up");
+      QCOMPARE(d.EditRowIndex, 0);
+    }
+    QCOMPARE(Cells(h.Row(0)), Cells(row));
+    QCOMPARE(Cells(h.Row(1)), Cells(StoredBlank("b.spc")));
+    // A store from the keys is a store too.
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    auto* box = h.Find<QLineEdit>("E_ID666_songtitle");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(Cells(h.Row(0)), Cells(row));
+  }
+
+  // -------------------------------------------------------------------------
+  // Captions
+
+  void everyRadioItemShowsItsCaptionWhole() {
+    Harness h;
+    h.AddRows(1);
+    TID6_EDIT& d = h.Open(0);
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QCOMPARE(test::CutCaptions(d), QStringList{});
+    int items = 0;
+    for (const RadioGroup* group : d.findChildren<RadioGroup*>()) items += group->Count();
+    QCOMPARE(items, 9 + 2 + 9);
+    QCOMPARE(h.Find<RadioGroup>("RG_ID666_emulator")->Item(7)->text(), QStringLiteral("SNES9Xpp"));
+    // The holds beside the groups stay clear of them.
+    for (const char* name : {"RG_ID666_emulator", "RG_XID6_emulator"}) {
+      const QRect group = h.Find<QWidget>(name)->geometry();
+      const QString hold = QString::fromLatin1(name).replace("RG_", "C_");
+      QVERIFY(!group.intersects(h.Find<QWidget>(hold)->geometry()));
+      QVERIFY(d.rect().contains(h.Find<QWidget>(hold)->mapTo(&d, QPoint(16, 0))));
+    }
   }
 
   // -------------------------------------------------------------------------

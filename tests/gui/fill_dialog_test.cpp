@@ -191,9 +191,16 @@ class FillDialogTest : public QObject {
     QCOMPARE(items(Group(d, "RG_TagExists")), (QStringList{"有効", "無効"}));
     QCOMPARE(Box(d, "GB_Mute")->title(), QStringLiteral("ミュート"));
 
-    // The seconds box belongs to the form, on the line of the other two.
+    // The seconds box belongs to the form, on the line of the other two and
+    // after them, wherever the groups' captions pushed the edit area.
     QCOMPARE(Edit(d, "E_Time_S")->parentWidget(), &d);
     QCOMPARE(Edit(d, "E_Time_S")->y(), Box(d, "GB_EditArea")->y() + Edit(d, "E_Time_M")->y());
+    const int minutesRight = Box(d, "GB_EditArea")->x() + Edit(d, "E_Time_M")->geometry().right();
+    QVERIFY(Edit(d, "E_Time_S")->x() > minutesRight);
+    // Every caption whole, "XID6:トラック(補足)" and "SNES9Xpp" among them.
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QCOMPARE(test::CutCaptions(d), QStringList{});
     QCOMPARE(Edit(d, "E_Time_H")->maxLength(), 2);
     QCOMPARE(Edit(d, "E_Time_S")->maxLength(), 2);
     QCOMPARE(Edit(d, "E_Date_Y")->maxLength(), 4);

@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QItemSelectionModel>
+#include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -66,6 +69,28 @@ std::optional<QString> FakePrompt::Input(QWidget*, const QString& caption, const
 
 QString PathQString(const fs::path& path) {
   return ToQString(PathToText(path));
+}
+
+QStringList CutCaptions(const QWidget& root) {
+  QStringList cuts;
+  for (const QRadioButton* item : root.findChildren<QRadioButton*>()) {
+    const QStyle* style = item->style();
+    const int indicator = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, item) +
+                          style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, item);
+    const int advance = QFontMetrics(item->font()).horizontalAdvance(item->text());
+    const QWidget* group = item->parentWidget();
+    if (advance > item->width() - indicator) {
+      cuts << QStringLiteral("%1: %2 px of caption in %3 px")
+                  .arg(item->text())
+                  .arg(advance)
+                  .arg(item->width() - indicator);
+    } else if (!group->contentsRect().contains(item->geometry())) {
+      cuts << item->text() + QStringLiteral(" reaches out of its group");
+    } else if (!group->parentWidget()->rect().contains(group->geometry())) {
+      cuts << group->objectName() + QStringLiteral(" reaches out of its parent");
+    }
+  }
+  return cuts;
 }
 
 void WithModal(const std::function<void()>& command, const std::function<void(QWidget*)>& then) {

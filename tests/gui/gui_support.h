@@ -28,6 +28,7 @@
 #include "tags/columns.h"
 
 class QAction;
+class QRadioButton;
 class QStatusBar;
 class QTableView;
 class QWidget;
@@ -73,6 +74,10 @@ T* Find(const QObject& root, const QString& name) {
   if (!found) throw std::runtime_error("no control " + name.toStdString());
   return found;
 }
+
+// Empty when every radio item under root shows its whole caption inside
+// its group, and each group lies inside its parent; else what is cut.
+QStringList CutCaptions(const QWidget& root);
 
 // Runs then() once the modal window that command opens is up, then lets the
 // command finish. Closes any modal window left open so a failure cannot hang.
