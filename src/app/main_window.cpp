@@ -106,10 +106,14 @@ class BusyCursor {
 };
 
 // What the window says of an import that failed: the import's own message
-// is English, for the command-line tool.
+// is English, for the command-line tool. Any other error is told in
+// Japanese, its own text (from the system or a library) following.
 QString ImportFailureText(const std::exception& error) {
   const auto* refused = dynamic_cast<const ImportError*>(&error);
-  if (!refused) return QString::fromUtf8(error.what());
+  if (!refused) {
+    return QStringLiteral("エラーが発生したため読み込みを中止しました。\n%1")
+        .arg(QString::fromUtf8(error.what()));
+  }
   const QString path = ToQString(PathToText(refused->path()));
   switch (refused->reason()) {
     case ImportError::Reason::TooLarge:
