@@ -1,0 +1,223 @@
+#include "cli/cli_support.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "intake/file_kind.h"
+#include "intake/import_file.h"
+#include "intake/tab_import.h"
+#include "io/byte_source.h"
+#include "platform/path_text.h"
+#include "text/utf.h"
+
+namespace fs = std::filesystem;
+
+namespace quenda {
+namespace {
+// Standard output: every write is checked, and the first failure is kept
+// for the end, when the command's status becomes 1.
+int outputError = 0;
+
+}  // namespace
+
+void WriteOut(std::string_view text) {
+  if (outputError != 0 || text.empty()) return;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+    outputError = errno != 0 ? errno : EIO;
+}
+
+void ReportError(std::string_view message) {
+  std::fprintf(stderr, "quenda-cli: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+// Flushes and closes standard output; false, reported, when anything
+// written to it may be lost.
+bool CloseOutput() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 && outputError == 0) outputError = errno != 0 ? errno : EIO;
+  if (std::ferror(stdout) && outputError == 0) outputError = EIO;
+  errno = 0;
+  if (std::fclose(stdout) != 0 && outputError == 0) outputError = errno != 0 ? errno : EIO;
+  if (outputError == 0) return true;
+  ReportError(std::string("cannot write the output: ") + std::strerror(outputError));
+  return false;
+}
+
+std::string PathUtf8(const fs::path& path) {
+  return Utf16ToUtf8(PathToText(path));
+}
+
+// What became of a journal an interrupted write left; a journal cut short
+// was written before its file was touched and is not worth a word.
+void ReportRecovered(const RecoveredJournal& journal) {
+  if (journal.target.empty()) return;
+  switch (journal.outcome) {
+    case Recovery::Completed:
+      ReportError(PathUtf8(journal.target) + ": finished a write that was interrupted");
+      break;
+    case Recovery::Discarded:
+      ReportError(PathUtf8(journal.target) +
+                  ": an interrupted write was dropped, as the file changed since");
+      break;
+    case Recovery::Failed:
+      ReportError(PathUtf8(journal.target) +
+                  ": an interrupted write could not be finished; its journal " +
+                  PathUtf8(journal.journal) + " stays");
+      break;
+  }
+}
+
+// Why a row was not written, for stderr.
+const char* WriteFailureReason(WriteFailure failure) {
+  switch (failure) {
+    case WriteFailure::None:
+      break;
+    case WriteFailure::CannotOpen:
+      return "not written: the file is gone or cannot be opened";
+    case WriteFailure::ReadOnly:
+      return "not written: the file may not be changed";
+    case WriteFailure::NotSpc:
+      return "not written: no SPC file";
+    case WriteFailure::ChangedSinceLoad:
+      return "not written: the file changed after it was loaded";
+    case WriteFailure::CannotWrite:
+      return "not written: the new content could not be stored (a full disk?)";
+  }
+  return "not written";
+}
+
+void ReportCannotOpen(const fs::path& path) {
+  ReportError(PathUtf8(path) + ": cannot open the file");
+}
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Command-line paths are made absolute and lexically normal; links are kept
+// as they are, so the list shows the paths the user named.
+fs::path Normalise(const char* arg) {
+  std::error_code ec;
+  fs::path p = fs::absolute(fs::path(arg), ec);
+  if (ec) p = fs::path(arg);
+  p = p.lexically_normal();
+  if (!p.has_filename() && p != p.root_path()) p = p.parent_path();
+  return p;
+}
+
+bool CanOpen(const fs::path& path) {
+  return OpenFileSource(path) != nullptr;
+}
+
+std::optional<Args> ParseArgs(std::span<char* const> argv) {
+  Args args;
+  bool options = true;
+  for (const char* arg : argv) {
+    const std::string_view a = arg;
+    if (options && a == "--") {
+      options = false;
+    } else if (options && (a == "-h" || a == "--help")) {
+      args.help = true;
+    } else if (options && a == "--allow-count-mismatch") {
+      args.allowCountMismatch = true;
+    } else if (options && a == "--dry-run") {
+      args.dryRun = true;
+    } else if (options && a.size() > 1 && a.front() == '-') {
+      ReportError("unknown option '" + std::string(a) +
+                  "' (put a path that begins with '-' after '--')");
+      return std::nullopt;
+    } else {
+      args.operands.push_back(arg);
+    }
+  }
+  return args;
+}
+
+Loader::Loader(TagList& list, const CodePage& cp, bool allowCountMismatch)
+    : list_(list),
+      cp_(cp),
+      allowCountMismatch_(allowCountMismatch),
+      loader_(list, cp,
+              {.cannotOpen = [this](const fs::path& path) { CannotOpen(path); },
+               .importFailed = [this](const fs::path& path,
+                                      const std::exception& e) { ImportFailed(path, e); },
+               .recovered = ReportRecovered}) {}
+
+void Loader::Load(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_directory(path, ec)) {
+    if (!CanOpen(path)) {
+      CannotOpen(path);
+      return;
+    }
+    switch (ClassifyPath(path)) {
+      case FileKind::Spc:
+      case FileKind::Playlist:
+      case FileKind::TabText:
+        break;
+      default:
+        Report(PathUtf8(path) + ": no SPC file, playlist or tab-separated text; passed over");
+        return;
+    }
+  }
+  try {
+    loader_.Load(path);
+  } catch (const std::exception& e) {
+    Report(e.what());
+  }
+}
+
+void Loader::Report(std::string_view message) {
+  ReportError(message);
+  failed_ = true;
+}
+
+void Loader::CannotOpen(const fs::path& path) {
+  ReportCannotOpen(path);
+  failed_ = true;
+}
+
+void Loader::ImportFailed(const fs::path& path, const std::exception& e) {
+  const auto* refused = dynamic_cast<const ImportError*>(&e);
+  if (refused && refused->reason() == ImportError::Reason::LineCountMismatch) {
+    if (allowCountMismatch_) {
+      // A failure now (the file gone meanwhile) ends this PATH in Load.
+      LoadTabTextFile(path, list_, cp_, LineCountMismatch::Apply);
+      return;
+    }
+    textRefused_ = true;
+    Report(std::string(e.what()) + " (--allow-count-mismatch applies it)");
+    return;
+  }
+  Report(e.what());
+}
+
+std::string Escape(std::u16string_view text) {
+  const std::string utf8 = Utf16ToUtf8(text);
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace quenda

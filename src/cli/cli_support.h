@@ -1,0 +1,89 @@
+// What every quenda-cli command shares: checked output, reports on stderr,
+// the command line's options, loading paths as the window's open command
+// does, and the escaping of texts in TAB-separated lines.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "intake/list_loader.h"
+#include "io/journal.h"
+#include "tags/tag_list.h"
+#include "tags/write_back.h"
+#include "text/codepage.h"
+
+namespace quenda {
+
+// Writes to standard output; the first failure is kept for CloseOutput.
+void WriteOut(std::string_view text);
+// "quenda-cli: message" on stderr.
+void ReportError(std::string_view message);
+// Flushes and closes standard output; false, reported, when anything
+// written to it may be lost.
+bool CloseOutput();
+
+std::string PathUtf8(const std::filesystem::path& path);
+// What became of a journal an interrupted write left.
+void ReportRecovered(const RecoveredJournal& journal);
+// Why a row was not written, for stderr.
+const char* WriteFailureReason(WriteFailure failure);
+void ReportCannotOpen(const std::filesystem::path& path);
+// "1 file", "2 files".
+std::string Count(std::size_t n, const char* one, const char* many);
+// A command-line path made absolute and lexically normal; links are kept
+// as they are, so the list shows the paths the user named.
+std::filesystem::path Normalise(const char* arg);
+bool CanOpen(const std::filesystem::path& path);
+
+// The command line after the command: its options and the rest.
+struct Args {
+  bool help = false;
+  bool allowCountMismatch = false;
+  bool dryRun = false;
+  std::vector<const char*> operands;
+};
+
+// Options may stand anywhere before "--"; every argument after it is an
+// operand. nullopt, reported, for an unknown option: taken for a path, a
+// mistyped option would let a command run without it.
+std::optional<Args> ParseArgs(std::span<char* const> argv);
+
+// Fills the list the way the window's open command does, and reports what
+// it could not load.
+class Loader {
+ public:
+  Loader(TagList& list, const CodePage& cp, bool allowCountMismatch);
+
+  // Loads one command-line path; what cannot be loaded is reported, and
+  // loading goes on.
+  void Load(const std::filesystem::path& path);
+
+  // Whether anything was reported.
+  bool failed() const { return failed_; }
+  // Whether tab-separated text was not applied for its line count.
+  bool textRefused() const { return textRefused_; }
+
+ private:
+  void Report(std::string_view message);
+  void CannotOpen(const std::filesystem::path& path);
+  void ImportFailed(const std::filesystem::path& path, const std::exception& e);
+
+  TagList& list_;
+  const CodePage& cp_;
+  bool allowCountMismatch_;
+  ListLoader loader_;
+  bool failed_ = false;
+  bool textRefused_ = false;
+};
+
+// A text for a TAB-separated line in UTF-8: backslash as \\, TAB as \t,
+// LF as \n, CR as \r.
+std::string Escape(std::u16string_view text);
+
+}  // namespace quenda
