@@ -1,6 +1,7 @@
 #include "components/list_history.h"
 
 #include <QUndoCommand>
+#include <functional>
 #include <utility>
 
 #include "components/free_aside.h"
@@ -17,17 +18,29 @@ class ListHistory::StepCommand : public QUndoCommand {
       : QUndoCommand(text), history_(history), step_(std::move(step)) {
     Recount();
   }
+  // A step made outside the list's records.
+  StepCommand(ListHistory& history, const QString& text, std::function<void()> undo,
+              std::function<void()> redo, std::size_t bytes)
+      : QUndoCommand(text),
+        history_(history),
+        undoOutside_(std::move(undo)),
+        redoOutside_(std::move(redo)),
+        outsideBytes_(bytes) {
+    Recount();
+  }
   ~StepCommand() override {
     history_.bytes_ -= bytes_;
     if (step_.HeldRows() >= kRowsToFreeAside) FreeAside(std::move(step_));
   }
 
   void undo() override {
+    if (undoOutside_) undoOutside_();
     step_.Undo(history_.model_.list());
     Recount();
   }
   void redo() override {
     if (std::exchange(fresh_, false)) return;
+    if (redoOutside_) redoOutside_();
     step_.Redo(history_.model_.list());
     Recount();
   }
@@ -37,6 +50,9 @@ class ListHistory::StepCommand : public QUndoCommand {
   void Forget() {
     if (step_.HeldRows() >= kRowsToFreeAside) FreeAside(std::move(step_));
     step_ = ListStep();
+    undoOutside_ = nullptr;
+    redoOutside_ = nullptr;
+    outsideBytes_ = 0;
     Recount();
     setObsolete(true);
   }
@@ -44,12 +60,14 @@ class ListHistory::StepCommand : public QUndoCommand {
  private:
   void Recount() {
     history_.bytes_ -= bytes_;
-    bytes_ = step_.Bytes();
+    bytes_ = step_.Bytes() + outsideBytes_;
     history_.bytes_ += bytes_;
   }
 
   ListHistory& history_;
   ListStep step_;
+  std::function<void()> undoOutside_, redoOutside_;
+  std::size_t outsideBytes_ = 0;
   std::size_t bytes_ = 0;
   bool fresh_ = true;
 };
@@ -100,6 +118,13 @@ void ListHistory::Do(const QString& text, const std::function<void()>& change) {
     throw;
   }
   keep();
+}
+
+void ListHistory::Push(const QString& text, std::function<void()> undo,
+                       std::function<void()> redo, std::size_t bytes) {
+  stack_.push(new StepCommand(*this, text, std::move(undo), std::move(redo), bytes));
+  Trim();
+  emit changed();
 }
 
 void ListHistory::Undo() {

@@ -34,6 +34,11 @@ class ListHistory : public QObject {
   // text; a change that changed nothing is no step. Run while a step is
   // recorded (a command during a load), the change joins that step.
   void Do(const QString& text, const std::function<void()>& change);
+  // Keeps, as one step named text, a change already made outside the
+  // list's records (files renamed on disk, say): undo and redo are called
+  // to take it back and to make it again. bytes: about what they hold.
+  void Push(const QString& text, std::function<void()> undo, std::function<void()> redo,
+            std::size_t bytes = 0);
   bool recording() const;
 
   void Undo();

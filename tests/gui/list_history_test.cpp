@@ -104,6 +104,41 @@ class ListHistoryTest : public QObject {
     history.Undo();
     QCOMPARE(Title(model, 0), QStringLiteral("one"));
   }
+
+  // A step made outside the list (files renamed on disk) takes its place
+  // among the list's own steps: undone and redone in order with them,
+  // forgotten like them beyond the memory bound.
+  void stepsMadeOutsideTheListStandAmongTheOthers() {
+    TagListModel model;
+    model.list().AppendRead(RowOf(0), std::nullopt);
+    ListHistory history(model, {.steps = 100, .bytes = 1000});
+    QStringList calls;
+    history.Do(QStringLiteral("edit"), [&] { model.list().SetText(0, kColId6SongTitle, u"one"); });
+    history.Push(
+        QStringLiteral("rename"), [&] { calls << QStringLiteral("undo"); },
+        [&] { calls << QStringLiteral("redo"); }, 100);
+    QVERIFY(calls.isEmpty());  // pushed done
+    QCOMPARE(history.UndoText(), QStringLiteral("rename"));
+    QCOMPARE(history.Bytes() >= 100, true);
+
+    history.Undo();
+    QCOMPARE(calls, QStringList{"undo"});
+    QCOMPARE(Title(model, 0), QStringLiteral("one"));
+    history.Undo();
+    QCOMPARE(Title(model, 0), QStringLiteral("xxxx"));
+    history.Redo();
+    history.Redo();
+    QCOMPARE(calls, (QStringList{"undo", "redo"}));
+    QCOMPARE(Title(model, 0), QStringLiteral("one"));
+
+    // Over the bound, the outside step is forgotten with what it holds and
+    // can no longer be undone.
+    history.Push(QStringLiteral("big"), [&] { calls << QStringLiteral("big undo"); }, [] {}, 2000);
+    history.Do(QStringLiteral("edit 2"), [&] { model.list().SetText(0, kColId6SongTitle, u"two"); });
+    history.Undo();
+    QVERIFY(!history.CanUndo());
+    QVERIFY(!calls.contains(QStringLiteral("big undo")));
+  }
 };
 
 }  // namespace quenda
