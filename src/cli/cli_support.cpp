@@ -109,6 +109,10 @@ fs::path Normalise(const char* arg) {
   return p;
 }
 
+std::u16string ArgText(std::string_view arg) {
+  return PathToText(fs::path(std::string(arg)));
+}
+
 bool CanOpen(const fs::path& path) {
   return OpenFileSource(path) != nullptr;
 }
@@ -128,8 +132,8 @@ std::optional<Args> ParseArgs(std::span<char* const> argv) {
     } else if (options && a == "--dry-run") {
       args.dryRun = true;
     } else if (options && a.starts_with(kReplaceOption)) {
-      const std::u16string c = Utf8ToUtf16(a.substr(kReplaceOption.size()));
-      if (c.size() != 1 || !IsUtf8(a) || !IsValidReplacement(c[0])) {
+      const std::u16string c = ArgText(a.substr(kReplaceOption.size()));
+      if (c.size() != 1 || !IsValidReplacement(c[0])) {
         ReportError("'" + std::string(kReplaceOption) +
                     "' takes one character a file name can hold on Windows and elsewhere, "
                     "not '" +

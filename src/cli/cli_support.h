@@ -41,6 +41,10 @@ std::string Count(std::size_t n, const char* one, const char* many);
 std::filesystem::path Normalise(const char* arg);
 bool CanOpen(const std::filesystem::path& path);
 
+// An argument as text, read as the system reads a path given: UTF-8 here
+// (a byte that is not becomes U+DC80 + byte), the ANSI code page on Windows.
+std::u16string ArgText(std::string_view arg);
+
 // The command line after the command: its options and the rest.
 struct Args {
   bool help = false;

@@ -136,7 +136,7 @@ void PrintLine(const RenamePlanItem& item, std::string_view status) {
 
 int RunRename(const Args& args) {
   const std::string_view patternArg = args.operands[0];
-  const std::u16string patternText = Utf8ToUtf16(patternArg);
+  const std::u16string patternText = ArgText(patternArg);
   auto parsed = ParseNamePattern(patternText);
   if (const auto* error = std::get_if<PatternError>(&parsed)) {
     // Counted in characters from 1, as a terminal shows them.

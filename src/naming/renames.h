@@ -58,7 +58,8 @@ struct RenamePlanItem {
 std::vector<RenamePlanItem> PlanRenames(const TagList& list, std::span<const std::size_t> rows,
                                         const NamePattern& pattern, char16_t replacement);
 
-// A rename made, kept so that it can be taken back.
+// A rename made, kept so that it can be taken back (RevertRenames) and made
+// again (RunRenames of {row, from, to} as plan items without a conflict).
 struct RenameRecord {
   std::size_t row = 0;  // the plan item's row
   std::filesystem::path from, to;

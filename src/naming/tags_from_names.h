@@ -17,9 +17,10 @@ namespace quenda {
 struct NameTags {
   std::size_t row = 0;
   bool matched = false;  // the name's stem matched the pattern
-  // The cells to set, (column, text), in the order the pattern names its
-  // fields; none when the name did not match. The texts are those already
-  // in the cells too: a view may compare them to show what changes.
+  // The cells to set, (column, text): the fields' columns in the order the
+  // pattern names the fields, then the markers of blocks the row gains;
+  // none when the name did not match. Cells that hold their text already
+  // are given too: a view compares them with the row to show what changes.
   std::vector<std::pair<int, std::u16string>> cells;
 };
 

@@ -564,6 +564,7 @@ TEST_F(CliTest, RenameRefusesAWrongPatternOrReplacement) {
       {{"rename", "--replace=/", "%title%", "set"},
        "'--replace=' takes one character a file name can hold"},
       {{"rename", "--replace=ab", "%title%", "set"}, "not 'ab'"},
+      {{"rename", "--replace=\xFF", "%title%", "set"}, "'--replace=' takes one character"},
       {{"list", "--replace=-", "set"}, "'--replace' is an option of 'rename' alone"},
       {{"rename", "%title%"}, "Usage: quenda-cli rename"},
   };

@@ -145,6 +145,18 @@ TEST_F(RenamesTest, ThePlanMarksEachConflict) {
   EXPECT_EQ(ItemOf(plan, "set/d.spc").to, fs::path());
   EXPECT_EQ(ItemOf(plan, "set/g.spc").to.filename(), std::string(251, 'y') + ".spc");
   EXPECT_THROW(PlanRenames(list_, AllRows(), Pattern(u"%title%"), u'/'), std::invalid_argument);
+
+  // Only the items without a conflict are renamed; a name taken stays as it was.
+  const Bytes taken = ReadAll(Path("set/Taken.spc"));
+  std::vector<RenameRecord> done;
+  const std::vector<RenameOutcome> outcomes = RunRenames(plan, SystemFileOps(), done);
+  EXPECT_EQ(outcomes.size(), 3u);
+  for (const RenameOutcome& outcome : outcomes) EXPECT_TRUE(outcome.done);
+  EXPECT_EQ(ReadAll(Path("set/Taken.spc")), taken);
+  EXPECT_EQ(ReadAll(Path("set/c.spc")), Titled("Taken"));
+  EXPECT_TRUE(fs::exists(Path("set/New.spc")));
+  EXPECT_TRUE(fs::exists(Path("other/Same.spc")));
+  EXPECT_FALSE(fs::exists(Path("set/Same.spc")));
 }
 
 TEST_F(RenamesTest, ARenameNeverReplacesAFile) {
