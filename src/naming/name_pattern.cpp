@@ -22,7 +22,7 @@ constexpr NameField kFields[] = {
     {u"dumper",    K::Text,   kColId6Dumper,    kColXid6Dumper,    0, u"SPC作成者", u""},
     {u"comment",   K::Text,   kColId6Comment,   kColXid6Comment,   0, u"コメント", u""},
     {u"date",      K::Date,   kColId6DumpDate,  kColXid6DumpDate,  0, u"作成月日",
-     u"名前では 2019-05-11 の形です（2019.5.11 なども読めます）。"},
+     u"名前では 2019-05-11 の形です (2019.5.11 なども読めます)。"},
     {u"ost",       K::Text,   -1, kColXid6OstTitle,      0,     u"サントラ名", u""},
     {u"publisher", K::Text,   -1, kColXid6Publisher,     0,     u"発売元", u""},
     {u"year",      K::Number, -1, kColXid6CopyrightYear, 65535, u"発売年",
@@ -32,16 +32,17 @@ constexpr NameField kFields[] = {
     {u"track",     K::Number, -1, kColXid6OstTrack,      255,   u"トラック番号",
      u"数字だけに合います。%track:2% のように桁数を付けると 0 で埋めます。"},
     {u"abbr",      K::Abbreviation, -1, -1, 0, u"略称",
-     u"名前から読むときは読み飛ばします。名前を付けるときは、今のファイル名の最初の「-」より前"
-     u"（「-」がなければフォルダー名）になります。"},
+     u"名前から読むときは読み飛ばします。名前を付けるときは、今のファイル名の最初の「-」より前、"
+     u"「-」がなければフォルダー名になります。"},
     {u"skip",      K::Skip,   -1, -1, 0, u"読み飛ばし",
-     u"名前から読むときは、どんな文字列（空も）にも合い、何も書きません。名前を付けるときは何も入りません。"},
+     u"名前から読むときは、どんな文字列にも、空の文字列にも合い、何も書きません。"
+     u"名前を付けるときは何も入りません。"},
 };
 // clang-format on
 
 constexpr NamePreset kPresets[] = {
-    {u"略称-トラック番号（例: abc-01.spc）", u"%abbr%-%track:2%"},
-    {u"トラック番号 曲名（例: 01 Title.spc）", u"%track:2% %title%"},
+    {u"略称-トラック番号 (例: abc-01.spc)", u"%abbr%-%track:2%"},
+    {u"トラック番号 曲名 (例: 01 Title.spc)", u"%track:2% %title%"},
     {u"ゲーム名 - トラック番号 曲名", u"%game% - %track:2% %title%"},
 };
 
@@ -190,7 +191,7 @@ std::variant<NamePattern, PatternError> ParseNamePattern(std::u16string_view tex
   if (text.empty()) return Problem(0, PatternProblem::Empty, u"パターンが空です。");
   if (text.size() > kMaxPatternLength) {
     return Problem(kMaxPatternLength, PatternProblem::TooLong,
-                   u"パターンが長すぎます（1000 文字まで）。");
+                   u"パターンが長すぎます (1000 文字まで)。");
   }
   NamePattern pattern;
   std::vector<bool> used(std::size(kFields), false);
@@ -234,12 +235,12 @@ std::variant<NamePattern, PatternError> ParseNamePattern(std::u16string_view tex
       const std::size_t at = i + 1 + colon;
       if (kFields[static_cast<std::size_t>(field)].kind != K::Number) {
         return Problem(at, PatternProblem::DigitsOnNonNumber,
-                       u"桁数を付けられるのは数の項目（track、disc、year）だけです。");
+                       u"桁数を付けられるのは数の項目 track、disc、year だけです。");
       }
       const std::u16string_view digits = inside.substr(colon + 1);
       if (digits.size() != 1 || digits[0] < u'1' || digits[0] > u'9') {
         return Problem(at, PatternProblem::BadDigits,
-                       u"桁数は 1 から 9 の数字一つで書きます（例: %track:2%）。");
+                       u"桁数は 1 から 9 の数字一つで書きます (例: %track:2%)。");
       }
       part.digits = digits[0] - u'0';
     }
@@ -256,7 +257,7 @@ std::variant<NamePattern, PatternError> ParseNamePattern(std::u16string_view tex
     i = close + 1;
   }
   if (!anyField) {
-    return Problem(0, PatternProblem::NoField, u"パターンに項目（%title% など）がありません。");
+    return Problem(0, PatternProblem::NoField, u"パターンに項目がありません (例: %title%)。");
   }
   return pattern;
 }

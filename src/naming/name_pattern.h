@@ -48,7 +48,9 @@ struct NameField {
   int xid6Column;             // -1 for none
   std::int32_t maxValue;      // Number: the largest value its column stores
   std::u16string_view label;  // Japanese: what it stands for
-  std::u16string_view help;   // Japanese: what it matches and builds, beyond the label
+  // Japanese: what it matches and builds beyond a text field's way (the
+  // shortest text of one character or more); empty for a text field.
+  std::u16string_view help;
 };
 
 // Every field, in the order the window's help shows them:

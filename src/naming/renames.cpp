@@ -50,12 +50,12 @@ std::u16string Quoted(const fs::path& path) {
 std::u16string RunError(RenameFailure failure, const RenamePlanItem& item) {
   switch (failure) {
     case RenameFailure::Gone:
-      return Quoted(item.from) + u"が見つからないか、開けません。";
+      return Quoted(item.from) + u"が見つからないか、開けません";
     case RenameFailure::NameTaken:
-      return Quoted(item.to) + u"という名前は既に使われています。";
+      return Quoted(item.to) + u"という名前は既に使われています";
     case RenameFailure::Failed:
       return Quoted(item.from) +
-             u"の名前を変えられませんでした（フォルダーに書き込めないか、ファイルが使用中です）。";
+             u"の名前を変えられませんでした (フォルダーに書き込めないか、ファイルが使用中です)";
     case RenameFailure::Changed:
     case RenameFailure::None:
       break;
@@ -66,16 +66,16 @@ std::u16string RunError(RenameFailure failure, const RenamePlanItem& item) {
 std::u16string RevertError(RenameFailure failure, const RenameRecord& record) {
   switch (failure) {
     case RenameFailure::Gone:
-      return Quoted(record.to) + u"が見つからないため、元の名前に戻せません。";
+      return Quoted(record.to) + u"が見つからないため、元の名前に戻せません";
     case RenameFailure::Changed:
       return Quoted(record.to) + u"は名前を変えた後に変更されたため、元の名前" +
-             Quoted(record.from) + u"に戻しません。";
+             Quoted(record.from) + u"に戻しません";
     case RenameFailure::NameTaken:
       return u"元の名前" + Quoted(record.from) + u"が別のファイルに使われているため、" +
-             Quoted(record.to) + u"を戻せません。";
+             Quoted(record.to) + u"を戻せません";
     case RenameFailure::Failed:
       return Quoted(record.to) + u"を元の名前" + Quoted(record.from) +
-             u"に戻せませんでした（フォルダーに書き込めないか、ファイルが使用中です）。";
+             u"に戻せませんでした (フォルダーに書き込めないか、ファイルが使用中です)";
     case RenameFailure::None:
       break;
   }
@@ -115,7 +115,7 @@ std::u16string_view RenameConflictText(RenameConflict conflict) {
     case RenameConflict::Empty:
       return u"新しい名前が空になります";
     case RenameConflict::TooLong:
-      return u"新しい名前が長すぎます（UTF-8 で 255 バイトまで）";
+      return u"新しい名前が長すぎます (UTF-8 で 255 バイトまで)";
     case RenameConflict::Duplicate:
       return u"ほかの行と同じ名前になります";
     case RenameConflict::Exists:
