@@ -81,8 +81,9 @@ class FileOps {
     return true;
   }
   virtual bool Remove(const std::filesystem::path& path) = 0;
-  // Gives the file at from the name to in one step, unless something has
-  // that name already: never replaces a file, whatever the file system.
+  // Gives the file at from the name to, unless something has that name
+  // already: never replaces a file, whatever the file system (one that
+  // cannot rename so gets a second name made and the first one removed).
   // The new entry may become durable only at the next SyncFolder. The
   // default is the real file system's, so a fault-injecting wrapper that
   // leaves this step alone need not forward it.
