@@ -9,6 +9,7 @@
 #include "intake/import_file.h"
 #include "intake/tab_import.h"
 #include "io/byte_source.h"
+#include "naming/file_names.h"
 #include "platform/path_text.h"
 #include "text/utf.h"
 
@@ -108,11 +109,16 @@ fs::path Normalise(const char* arg) {
   return p;
 }
 
+std::u16string ArgText(std::string_view arg) {
+  return PathToText(fs::path(std::string(arg)));
+}
+
 bool CanOpen(const fs::path& path) {
   return OpenFileSource(path) != nullptr;
 }
 
 std::optional<Args> ParseArgs(std::span<char* const> argv) {
+  static constexpr std::string_view kReplaceOption = "--replace=";
   Args args;
   bool options = true;
   for (const char* arg : argv) {
@@ -125,6 +131,17 @@ std::optional<Args> ParseArgs(std::span<char* const> argv) {
       args.allowCountMismatch = true;
     } else if (options && a == "--dry-run") {
       args.dryRun = true;
+    } else if (options && a.starts_with(kReplaceOption)) {
+      const std::u16string c = ArgText(a.substr(kReplaceOption.size()));
+      if (c.size() != 1 || !IsValidReplacement(c[0])) {
+        ReportError("'" + std::string(kReplaceOption) +
+                    "' takes one character a file name can hold on Windows and elsewhere, "
+                    "not '" +
+                    std::string(a.substr(kReplaceOption.size())) + "'");
+        return std::nullopt;
+      }
+      args.replacement = c[0];
+      args.replacementGiven = true;
     } else if (options && a.size() > 1 && a.front() == '-') {
       ReportError("unknown option '" + std::string(a) +
                   "' (put a path that begins with '-' after '--')");

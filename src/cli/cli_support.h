@@ -41,17 +41,26 @@ std::string Count(std::size_t n, const char* one, const char* many);
 std::filesystem::path Normalise(const char* arg);
 bool CanOpen(const std::filesystem::path& path);
 
+// An argument as text, read as the system reads a path given: UTF-8 here
+// (a byte that is not becomes U+DC80 + byte), the ANSI code page on Windows.
+std::u16string ArgText(std::string_view arg);
+
 // The command line after the command: its options and the rest.
 struct Args {
   bool help = false;
   bool allowCountMismatch = false;
   bool dryRun = false;
+  // --replace=C: the character that takes the place of those a file name
+  // cannot hold.
+  char16_t replacement = u'_';
+  bool replacementGiven = false;
   std::vector<const char*> operands;
 };
 
 // Options may stand anywhere before "--"; every argument after it is an
-// operand. nullopt, reported, for an unknown option: taken for a path, a
-// mistyped option would let a command run without it.
+// operand. nullopt, reported, for an unknown option (taken for a path, a
+// mistyped option would let a command run without it) and for a --replace
+// that is not one character a file name can hold.
 std::optional<Args> ParseArgs(std::span<char* const> argv);
 
 // Fills the list the way the window's open command does, and reports what

@@ -1,5 +1,5 @@
 // quenda-cli: the tag list for scripts. Loads paths as the open command does,
-// prints the rows, writes them back, or exports them.
+// prints the rows, writes them back, exports them, or renames their files.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/cli_support.h"
+#include "cli/rename_command.h"
 #include "export/playlist_export.h"
 #include "export/tab_export.h"
 #include "intake/file_kind.h"
@@ -42,12 +43,16 @@ constexpr const char kUsage[] =
     "  apply TSV PATH...        load, apply tab-separated text, write every row back\n"
     "  export-tsv OUT PATH...   load, write the rows to OUT as tab-separated text\n"
     "  export-spl OUT PATH...   load, write the rows' files to OUT as an SPL playlist\n"
+    "  rename PATTERN PATH...   load, name the rows' files by a pattern of their tags\n"
     "\n"
     "Options, anywhere among the arguments before '--':\n"
     "  -h, --help               describe the command\n"
     "  --allow-count-mismatch   apply tab-separated text whose line count is not\n"
     "                           the number of rows (see 'apply --help')\n"
-    "  --dry-run                apply only: print what would change, write nothing\n"
+    "  --dry-run                apply and rename: print what would change, change\n"
+    "                           nothing\n"
+    "  --replace=C              rename only: the character that takes the place of\n"
+    "                           those a file name cannot hold ('_' by default)\n"
     "  --                       end the options: every argument after it is a\n"
     "                           path, also one that begins with '-'\n"
     "An argument that begins with '-' and is no option is refused.\n"
@@ -365,6 +370,7 @@ const Command kCommands[] = {
      [](const Args& args) { return RunExport(args, ExportFormat::TabText); }},
     {"export-spl", kExportSplUsage, 2,
      [](const Args& args) { return RunExport(args, ExportFormat::Playlist); }},
+    {"rename", kRenameUsage, 2, RunRename, true},
 };
 
 int Main(int argc, char** argv) {
@@ -397,7 +403,12 @@ int Main(int argc, char** argv) {
     return 0;
   }
   if (args->dryRun && !command->dryRun) {
-    ReportError("'--dry-run' is an option of 'apply' alone");
+    ReportError("'--dry-run' is no option of '" + std::string(name) + "'");
+    std::fputs(command->usage, stderr);
+    return 2;
+  }
+  if (args->replacementGiven && command->run != RunRename) {
+    ReportError("'--replace' is an option of 'rename' alone");
     std::fputs(command->usage, stderr);
     return 2;
   }

@@ -29,8 +29,16 @@ class TempFile {
   virtual void StartFlush() {}
 };
 
-// The file system as the safe rewrite sees it. Every call reports failure
-// instead of throwing.
+// What came of a rename that never replaces.
+enum class RenameResult {
+  Renamed,
+  SourceGone,  // nothing has the old name (any more)
+  NameTaken,   // something has the new name already; nothing changed
+  Failed,      // refused for another reason (rights, a file in use); nothing changed
+};
+
+// The file system as the safe rewrite and the renames see it. Every call
+// reports failure instead of throwing.
 class FileOps {
  public:
   virtual ~FileOps() = default;
@@ -73,6 +81,14 @@ class FileOps {
     return true;
   }
   virtual bool Remove(const std::filesystem::path& path) = 0;
+  // Gives the file at from the name to, unless something has that name
+  // already: never replaces a file, whatever the file system (one that
+  // cannot rename so gets a second name made and the first one removed).
+  // The new entry may become durable only at the next SyncFolder. The
+  // default is the real file system's, so a fault-injecting wrapper that
+  // leaves this step alone need not forward it.
+  virtual RenameResult RenameNoReplace(const std::filesystem::path& from,
+                                       const std::filesystem::path& to);
 
   // Whether a new file renamed over target can be the same file to its
   // user: no other names (hard links) keep the old one, and its owner and

@@ -18,6 +18,7 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -502,6 +503,43 @@ mode_t CurrentUmask() {
 
 bool FileOps::SetNewFilePermissions(const fs::path& path) {
   return ::chmod(path.c_str(), 0666 & ~CurrentUmask()) == 0;
+}
+
+namespace {
+
+RenameResult RenameFailure(int error) {
+  switch (error) {
+    case EEXIST:
+    case ENOTEMPTY:
+      return RenameResult::NameTaken;
+    case ENOENT:
+      return RenameResult::SourceGone;
+    default:
+      return RenameResult::Failed;
+  }
+}
+
+}  // namespace
+
+RenameResult FileOps::RenameNoReplace(const fs::path& from, const fs::path& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return RenameResult::Renamed;
+  // A file system that does not know the flag (some network ones), or a
+  // kernel without the call, takes the second way; any other refusal is final.
+  if (errno != EINVAL && errno != ENOSYS) return RenameFailure(errno);
+#endif
+  // A second name that is refused when taken, then the first name goes: a
+  // plain rename() would replace whatever took the new name meanwhile.
+  // linkat without flags names a symbolic link itself, as a rename would.
+  if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return RenameFailure(errno);
+  if (::unlink(from.c_str()) != 0) {
+    const int error = errno;
+    // The file keeps the one name it had.
+    ::unlink(to.c_str());
+    return error == ENOENT ? RenameResult::SourceGone : RenameResult::Failed;
+  }
+  return RenameResult::Renamed;
 }
 
 std::unique_ptr<ByteSource> OpenFileSource(const fs::path& path, OpenStatus* status) {

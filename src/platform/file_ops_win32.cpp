@@ -165,6 +165,24 @@ bool FileOps::SetNewFilePermissions(const fs::path& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+RenameResult FileOps::RenameNoReplace(const fs::path& from, const fs::path& to) {
+  // Without MOVEFILE_REPLACE_EXISTING a taken name is refused; without
+  // MOVEFILE_COPY_ALLOWED the file is never copied, only renamed. Write
+  // through, as Windows has no folder to flush afterwards.
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0)
+    return RenameResult::Renamed;
+  switch (GetLastError()) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return RenameResult::NameTaken;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return RenameResult::SourceGone;
+    default:
+      return RenameResult::Failed;
+  }
+}
+
 std::unique_ptr<ByteSource> OpenListedFileSource(const fs::path& path, OpenStatus* status) {
   // Opening is no quicker with what the listing knows.
   return OpenFileSource(path, status);

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/path_text.h"
+
 namespace quenda {
 
 namespace {
@@ -102,6 +104,33 @@ void TagList::SetOrigin(std::size_t row, std::optional<RowOrigin> origin) {
   r.origin = std::move(origin);
   Count(r, 1);
   TellTexts({row, row, 0, kColumnCount - 1});
+  TellCount(counted);
+}
+
+void TagList::SetPath(std::size_t row, const std::filesystem::path& path) {
+  TagRow& r = rows_.at(row);
+  const std::size_t counted = changedRows_;
+  Count(r, -1);
+  const auto move = [&r](int column, std::u16string text) {
+    // A file text kept for the column named the file as it was; it names
+    // it as it is now, so the row does not differ from its file by it.
+    if (r.origin) {
+      for (FileText& given : r.origin->fileTexts) {
+        if (given.column == column) given.text = text;
+      }
+    }
+    r.texts[static_cast<std::size_t>(column)] = std::move(text);
+  };
+  std::u16string full = PathToText(path);
+  if (full != r.texts[kColFullPath]) {
+    AddPath(full);
+    DropPath(r.texts[kColFullPath]);
+  }
+  move(kColFileName, FileNameText(path));
+  move(kColFullPath, std::move(full));
+  Count(r, 1);
+  TellTexts({row, row, kColFileName, kColFileName});
+  TellTexts({row, row, kColFullPath, kColFullPath});
   TellCount(counted);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -202,6 +203,13 @@ class TagList {
   // and never recorded, though the observer hears of it (marks of changed
   // cells may go).
   void SetOrigin(std::size_t row, std::optional<RowOrigin> origin);
+  // Gives the row the path its file was renamed to: the file-name and
+  // full-path columns and the path index follow. A rename changes no tag:
+  // the row keeps its origin, counts as changed only if it did before and
+  // asks for no write. Never recorded into a Recording: whoever renamed the
+  // file takes the rename back by renaming the file again and calling this
+  // with the old path. The observer hears of it.
+  void SetPath(std::size_t row, const std::filesystem::path& path);
   enum class CheckChange { Check, Uncheck, Invert };
   // Ticks, unticks or flips every row, as one batch.
   void CheckAll(CheckChange change);

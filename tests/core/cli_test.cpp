@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "naming/name_pattern.h"
 #include "spc_image.h"
 #include "tags/columns.h"
 #include "text/utf.h"
@@ -400,8 +401,8 @@ TEST_F(CliTest, ADryRunRefusesWhatApplyRefuses) {
        {"export-tsv", "--dry-run", "out.txt", "set"},
        2,
        "",
-       "'--dry-run' is an option of 'apply' alone"},
-      {"list", {"list", "set", "--dry-run"}, 2, "", "'--dry-run' is an option of 'apply' alone"},
+       "'--dry-run' is no option of 'export-tsv'"},
+      {"list", {"list", "set", "--dry-run"}, 2, "", "'--dry-run' is no option of 'list'"},
   };
   const FileState a = AgedState(a_);
   for (const auto& c : cases) {
@@ -465,6 +466,125 @@ TEST_F(CliTest, PathsThatGiveNoRowAreReportedButNotTheFilesOfAFolder) {
   const CliRun folder = Cli({"list", "set"});
   EXPECT_EQ(folder.status, 0);
   EXPECT_EQ(folder.err, "");
+}
+
+// A line of rename's output: the old path, the new one, the status.
+std::string RenameLine(const fs::path& from, const fs::path& to, const std::string& status) {
+  return from.string() + "\t" + to.string() + "\t" + status;
+}
+
+TEST_F(CliTest, RenameShowsItsPlanThenRenames) {
+  const Bytes a = test::ReadAll(a_), b = test::ReadAll(b_);
+  const FileState aState = AgedState(a_);
+  const fs::path newA = Path("set/A x.spc"), newB = Path("set/B x.spc");
+  const CliRun dry = Cli({"rename", "--dry-run", "%title% x", "set"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.err, "");
+  EXPECT_EQ(Lines(dry.out),
+            (std::vector<std::string>{RenameLine(a_, newA, "ok"), RenameLine(b_, newB, "ok")}));
+  EXPECT_TRUE(StateOf(a_) == aState);
+  EXPECT_EQ(test::ListFolder(Path("set")), (std::vector<std::string>{"a.spc", "b.spc"}));
+
+  const CliRun run = Cli({"rename", "%title% x", "set"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{RenameLine(a_, newA, "renamed"),
+                                                      RenameLine(b_, newB, "renamed")}));
+  EXPECT_EQ(test::ListFolder(Path("set")), (std::vector<std::string>{"A x.spc", "B x.spc"}));
+  EXPECT_EQ(test::ReadAll(newA), a);
+  EXPECT_EQ(test::ReadAll(newB), b);
+
+  const CliRun again = Cli({"rename", "%title% x", "set"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Lines(again.out), (std::vector<std::string>{RenameLine(newA, newA, "unchanged"),
+                                                        RenameLine(newB, newB, "unchanged")}));
+}
+
+// One conflict stops every rename, with a dry run or without.
+TEST_F(CliTest, RenameChangesNothingWhileARowConflicts) {
+  const fs::path c = dir_.Write("set/c.spc", SpcImage().Text(0x2E, "A", 32).bytes);
+  const fs::path d = dir_.Write("set/d.spc", SpcImage().bytes);
+  const fs::path e = dir_.Write("set/e.spc", SpcImage().Text(0x2E, "Taken", 32).bytes);
+  dir_.Write("set/Taken.spc", "no SPC file, but a name taken all the same");
+  const std::vector<std::string> plan = {
+      RenameLine(a_, Path("set/A.spc"), "duplicate"), RenameLine(b_, Path("set/B.spc"), "ok"),
+      RenameLine(c, Path("set/A.spc"), "duplicate"),  RenameLine(d, fs::path(), "empty"),
+      RenameLine(e, Path("set/Taken.spc"), "exists"),
+  };
+  const std::vector<std::string> files = {"Taken.spc", "a.spc", "b.spc", "c.spc", "d.spc", "e.spc"};
+  for (const bool dryRun : {false, true}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "run");
+    std::vector<std::string> args = {"rename", "%title%", "set"};
+    if (dryRun) args.push_back("--dry-run");
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(run.out), plan);
+    EXPECT_EQ(run.err, dryRun ? "" : "quenda-cli: 4 rows conflict; nothing was renamed\n");
+    EXPECT_EQ(test::ListFolder(Path("set")), files);
+  }
+}
+
+TEST_F(CliTest, RenameReplacesWhatNoFileNameHolds) {
+  const fs::path odd = dir_.Write("odd/x.sp1", SpcImage().Text(0x2E, "A/B:C*", 32).bytes);
+  const fs::path device = dir_.Write("odd/y.spc", SpcImage().Text(0x2E, "con", 32).bytes);
+  const struct {
+    const char* option;  // nullptr for none
+    const char* name;
+    const char* device;
+  } cases[] = {
+      {nullptr, "A_B_C_.sp1", "con_.spc"},
+      {"--replace=-", "A-B-C-.sp1", "con-.spc"},
+      {"--replace=＿", "A＿B＿C＿.sp1", "con＿.spc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option ? c.option : "default");
+    std::vector<std::string> args = {"rename", "--dry-run", "%title%", "odd"};
+    if (c.option) args.insert(args.begin() + 1, c.option);
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Lines(run.out), (std::vector<std::string>{
+                                  RenameLine(odd, Path("odd") / c.name, "ok"),
+                                  RenameLine(device, Path("odd") / c.device, "ok"),
+                              }));
+  }
+}
+
+TEST_F(CliTest, RenameRefusesAWrongPatternOrReplacement) {
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"rename", "%titel%", "set"},
+       "quenda-cli: the pattern '%titel%' names no field known (a percent sign is written %%) "
+       "(at character 2)"},
+      {{"rename", "曲 %title% 50%", "set"},
+       "quenda-cli: the pattern '曲 %title% 50%' has a '%' that is not closed (a percent sign is "
+       "written %%) (at character 13)"},
+      {{"rename", "%title:2%", "set"}, "gives digits to a field that is no number"},
+      {{"rename", "--replace=/", "%title%", "set"},
+       "'--replace=' takes one character a file name can hold"},
+      {{"rename", "--replace=ab", "%title%", "set"}, "not 'ab'"},
+      {{"rename", "--replace=\xFF", "%title%", "set"}, "'--replace=' takes one character"},
+      {{"list", "--replace=-", "set"}, "'--replace' is an option of 'rename' alone"},
+      {{"rename", "%title%"}, "Usage: quenda-cli rename"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const CliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Has(run.err, c.says)) << run.err;
+    EXPECT_EQ(test::ListFolder(Path("set")), (std::vector<std::string>{"a.spc", "b.spc"}));
+  }
+}
+
+TEST_F(CliTest, RenameHelpNamesEveryField) {
+  const CliRun help = Cli({"rename", "--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const NameField& field : NameFields()) {
+    const std::string name = "%" + Utf16ToUtf8(field.name) + "%";
+    EXPECT_TRUE(Has(help.out, name)) << name;
+  }
 }
 
 }  // namespace

@@ -60,6 +60,10 @@ bool FailingOps::Remove(const fs::path& path) {
   return real_.Remove(path);
 }
 
+RenameResult FailingOps::RenameNoReplace(const fs::path& from, const fs::path& to) {
+  return fail_ == FailStep::Rename ? RenameResult::Failed : real_.RenameNoReplace(from, to);
+}
+
 bool FailingOps::ReplacementKeepsIdentity(const fs::path& target) {
   return real_.ReplacementKeepsIdentity(target);
 }

@@ -21,9 +21,9 @@ enum class FailStep {
   Write,  // half the bytes are written, as a full disk leaves them
   Flush,
   Permissions,  // copying the old file's bits or giving a new file its own
-  Rename,
-  Journal,    // making the journal of an in-place write
-  Overwrite,  // writing the content into the file itself
+  Rename,       // replacing a file, and renaming one without replacing
+  Journal,      // making the journal of an in-place write
+  Overwrite,    // writing the content into the file itself
 };
 
 class FailingOps : public FileOps {
@@ -39,6 +39,8 @@ class FailingOps : public FileOps {
   bool SetNewFilePermissions(const std::filesystem::path& path) override;
   bool Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
   bool Remove(const std::filesystem::path& path) override;
+  RenameResult RenameNoReplace(const std::filesystem::path& from,
+                               const std::filesystem::path& to) override;
   bool ReplacementKeepsIdentity(const std::filesystem::path& target) override;
   std::unique_ptr<TempFile> CreateJournal(const std::filesystem::path& target) override;
   bool OverwriteInPlace(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
