@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/cli_support.h"
+#include "cli/commands.h"
 #include "export/playlist_export.h"
 #include "export/tab_export.h"
 #include "intake/file_kind.h"
@@ -42,6 +43,7 @@ constexpr const char kUsage[] =
     "  apply TSV PATH...        load, apply tab-separated text, write every row back\n"
     "  export-tsv OUT PATH...   load, write the rows to OUT as tab-separated text\n"
     "  export-spl OUT PATH...   load, write the rows' files to OUT as an SPL playlist\n"
+    "  check PATH...            load, print what is wrong in the rows and their files\n"
     "\n"
     "Options, anywhere among the arguments before '--':\n"
     "  -h, --help               describe the command\n"
@@ -365,6 +367,7 @@ const Command kCommands[] = {
      [](const Args& args) { return RunExport(args, ExportFormat::TabText); }},
     {"export-spl", kExportSplUsage, 2,
      [](const Args& args) { return RunExport(args, ExportFormat::Playlist); }},
+    {"check", kCheckUsage, 1, RunCheck},
 };
 
 int Main(int argc, char** argv) {
