@@ -1,47 +1,58 @@
 #include "check/duplicates.h"
 
 #include <algorithm>
+#include <span>
+#include <tuple>
 
 namespace quenda::check {
 
-bool DuplicateImages::Matches(Group& group, std::span<const std::uint8_t> image) {
-  if (!group.loaded) {
-    group.loaded = true;
-    group.readable = reread_(group.rows.front(), group.image) && group.image.size() == image.size();
+namespace {
+
+struct Group {
+  std::vector<std::size_t> rows;
+  std::vector<std::uint8_t> image;
+};
+
+// The groups among rows of one hash, by their bytes.
+void GroupRun(std::span<const ImageHash> run,
+              const std::function<bool(std::size_t, std::vector<std::uint8_t>&)>& read,
+              const std::function<bool(std::size_t, std::size_t)>& sameFile,
+              std::vector<std::vector<std::size_t>>& out) {
+  std::vector<Group> groups;
+  std::vector<std::uint8_t> image;
+  for (const ImageHash& h : run) {
+    if (!read(h.row, image)) continue;
+    const auto group = std::find_if(groups.begin(), groups.end(),
+                                    [&](const Group& g) { return g.image == image; });
+    if (group == groups.end()) {
+      groups.push_back({{h.row}, image});
+    } else if (std::none_of(group->rows.begin(), group->rows.end(),
+                            [&](std::size_t other) { return sameFile(other, h.row); })) {
+      group->rows.push_back(h.row);
+    }
   }
-  return group.readable && std::equal(image.begin(), image.end(), group.image.begin());
+  for (Group& g : groups) {
+    if (g.rows.size() > 1) out.push_back(std::move(g.rows));
+  }
 }
 
-void DuplicateImages::Add(std::size_t row, std::uint64_t hash, std::span<const std::uint8_t> image,
-                          const std::function<bool(std::size_t other)>& sameFile) {
-  const auto [at, isNew] = firstOfHash_.try_emplace(hash, groups_.size());
-  if (isNew) {
-    groups_.emplace_back().rows.push_back(row);
-    return;
-  }
-  std::size_t last = kNone;
-  for (std::size_t g = at->second; g != kNone; g = groups_[g].next) {
-    last = g;
-    Group& group = groups_[g];
-    if (!Matches(group, image)) continue;
-    const auto same = std::find_if(group.rows.begin(), group.rows.end(), sameFile);
-    if (same == group.rows.end()) group.rows.push_back(row);
-    return;
-  }
-  // The same hash, other bytes: a group of its own, whose bytes are at hand.
-  Group fresh;
-  fresh.rows.push_back(row);
-  fresh.image.assign(image.begin(), image.end());
-  fresh.loaded = fresh.readable = true;
-  groups_[last].next = groups_.size();
-  groups_.push_back(std::move(fresh));
-}
+}  // namespace
 
-std::vector<std::vector<std::size_t>> DuplicateImages::Groups() const {
+std::vector<std::vector<std::size_t>> DuplicateGroups(
+    std::vector<ImageHash> hashes,
+    const std::function<bool(std::size_t row, std::vector<std::uint8_t>& image)>& read,
+    const std::function<bool(std::size_t a, std::size_t b)>& sameFile) {
+  std::sort(hashes.begin(), hashes.end(), [](const ImageHash& a, const ImageHash& b) {
+    return std::tie(a.hash, a.row) < std::tie(b.hash, b.row);
+  });
   std::vector<std::vector<std::size_t>> out;
-  for (const Group& group : groups_) {
-    if (group.rows.size() > 1) out.push_back(group.rows);
+  for (std::size_t first = 0; first < hashes.size();) {
+    std::size_t end = first + 1;
+    while (end < hashes.size() && hashes[end].hash == hashes[first].hash) ++end;
+    if (end - first > 1) GroupRun(std::span(hashes).subspan(first, end - first), read, sameFile, out);
+    first = end;
   }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
