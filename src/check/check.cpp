@@ -285,7 +285,7 @@ std::vector<Finding> CheckList(const TagList& list, const CodePage& cp, const Ch
     Threads helpers(work, total > 1 ? HelperCount() : 0);
     // The hooks are the calling thread's: now and then, and after its
     // first row.
-    auto last = std::chrono::steady_clock::time_point::min();
+    auto last = std::chrono::steady_clock::now() - kHookInterval;
     work.Run([&] {
       const auto now = std::chrono::steady_clock::now();
       if (now - last < kHookInterval) return true;

@@ -31,9 +31,9 @@ struct Finding {
 
 struct CheckHooks {
   // After each row, on the calling thread: rows done, of the list's size.
-  std::function<void(std::size_t done, std::size_t total)> progress;  // may be empty
+  std::function<void(std::size_t done, std::size_t total)> progress = {};  // may be empty
   // Asked after each row, on the calling thread; true ends the check.
-  std::function<bool()> stop;  // may be empty
+  std::function<bool()> stop = {};  // may be empty
 };
 
 // Checks every row of list: its texts and, for rows with a file (read from
