@@ -38,7 +38,7 @@ using check::Id;
 using check::Raised;
 
 // Files a thread has asked the disk for and not read yet.
-constexpr std::size_t kFilesAsked = 16;
+constexpr std::size_t kFilesAsked = 64;
 // How often the calling thread tells its progress and asks whether to stop.
 constexpr auto kHookInterval = std::chrono::milliseconds(20);
 
@@ -66,6 +66,7 @@ struct RowResult {
   std::uint64_t imageHash = 0;
   bool wholeImage = false;
   bool done = false;
+  std::vector<Finding> findings;  // raised, in order, once all are
 };
 
 // The rows' work, shared by the threads.
@@ -173,11 +174,12 @@ void Work::Checked(std::size_t row, std::span<const std::uint8_t> bytes, std::ui
 }
 
 // Runs work on helper threads beside the calling thread. A helper's
-// exception stops the work and is thrown by Rethrow.
-class Threads {
+// exception stops the work and is thrown by Finish.
+template <typename Work>
+class Helpers {
  public:
-  Threads(Work& work, std::size_t helpers) : work_(work) {
-    for (std::size_t i = 0; i < helpers; ++i) {
+  Helpers(Work& work, std::size_t count) : work_(work) {
+    for (std::size_t i = 0; i < count; ++i) {
       threads_.emplace_back([this] {
         LowerThreadPriority();
         try {
@@ -191,50 +193,76 @@ class Threads {
     }
   }
   // Stops the helpers where the calling thread's part threw.
-  ~Threads() {
+  ~Helpers() {
     if (!threads_.empty()) work_.Stop();
     Join();
   }
-  Threads(const Threads&) = delete;
-  Threads& operator=(const Threads&) = delete;
+  Helpers(const Helpers&) = delete;
+  Helpers& operator=(const Helpers&) = delete;
 
-  // Waits until the helpers ran out of rows, or were stopped.
-  void Join() {
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
-  }
-  // After Join: the first helper's exception, if any.
-  void Rethrow() {
+  // Waits until the helpers ran out of work, or were stopped; then throws
+  // the first exception of a helper, if any.
+  void Finish() {
+    Join();
     if (failure_) std::rethrow_exception(failure_);
   }
 
  private:
+  void Join() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
   Work& work_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::exception_ptr failure_;
 };
 
-// A finding without its file, which the sorted findings get row by row.
-Finding Make(std::size_t row, Raised raised) {
-  const CheckKind& kind = check::KindOf(raised.id);
-  std::sort(raised.columns.begin(), raised.columns.end());
-  return {std::string(kind.code),    kind.severity, row, {}, std::move(raised.columns),
-          std::move(raised.message)};
+// body(0) to body(count - 1), shared out among the calling thread and
+// helpers by one counter.
+class ForEach {
+ public:
+  ForEach(std::size_t count, std::function<void(std::size_t)> body)
+      : count_(count), body_(std::move(body)) {}
+
+  void Run(const std::function<bool()>& /*between*/) {
+    for (std::size_t i = next_.fetch_add(1); i < count_ && !stop_.load(); i = next_.fetch_add(1))
+      body_(i);
+  }
+  void Stop() { stop_.store(true); }
+
+ private:
+  std::size_t count_;
+  std::function<void(std::size_t)> body_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stop_{false};
+};
+
+void InParallel(std::size_t count, std::size_t helpers,
+                const std::function<void(std::size_t)>& body) {
+  ForEach work(count, body);
+  Helpers<ForEach> threads(work, std::min(helpers, count > 0 ? count - 1 : 0));
+  work.Run({});
+  threads.Finish();
 }
 
-void FolderFindings(const TagList& list, std::vector<Finding>& out) {
-  std::unordered_map<std::u16string_view, std::vector<check::FolderRow>> folders;
-  for (std::size_t r = 0; r < list.size(); ++r) {
-    const std::u16string& path = PathText(list, r);
-    if (!path.empty()) folders[check::FolderOf(path)].push_back({r, &list.row(r).texts});
+// The row's findings in order, each with the row's file.
+void Finish(const TagList& list, std::size_t row, RowResult& result) {
+  std::vector<Raised>& raised = result.raised;
+  for (Raised& r : raised) std::sort(r.columns.begin(), r.columns.end());
+  std::sort(raised.begin(), raised.end(), [](const Raised& a, const Raised& b) {
+    return std::tie(check::KindOf(a.id).code, a.columns, a.message) <
+           std::tie(check::KindOf(b.id).code, b.columns, b.message);
+  });
+  result.findings.reserve(raised.size());
+  const fs::path file = raised.empty() ? fs::path() : TextToPath(PathText(list, row));
+  for (Raised& r : raised) {
+    const CheckKind& kind = check::KindOf(r.id);
+    result.findings.push_back({std::string(kind.code), kind.severity, row, file,
+                               std::move(r.columns), std::move(r.message)});
   }
-  std::vector<std::pair<std::size_t, Raised>> raised;
-  for (const auto& [folder, rows] : folders) {
-    raised.clear();
-    check::CheckFolder(rows, raised);
-    for (auto& [i, r] : raised) out.push_back(Make(rows[i].row, std::move(r)));
-  }
+  raised.clear();
 }
 
 // The name of another file for a message: its name when it is in the same
@@ -247,7 +275,7 @@ std::u16string OtherName(const TagList& list, std::size_t row, std::size_t other
 }
 
 void DuplicateFindings(const TagList& list, std::vector<check::ImageHash> hashes,
-                       std::vector<Finding>& out) {
+                       std::vector<std::pair<std::size_t, Raised>>& out) {
   const auto read = [&list](std::size_t row, std::vector<std::uint8_t>& image) {
     const auto source = OpenListedFileSource(TextToPath(PathText(list, row)));
     if (!source) return false;
@@ -265,24 +293,57 @@ void DuplicateFindings(const TagList& list, std::vector<check::ImageHash> hashes
       std::size_t named = 0;
       for (const std::size_t other : group) {
         if (other == row || named == kNamed) continue;
-        names += (named++ == 0 ? u"" : u"、") + OtherName(list, row, other);
+        if (named++ > 0) names += u'、';
+        names += OtherName(list, row, other);
       }
       if (group.size() - 1 > named)
         names += u" ほか" + Decimal(static_cast<std::int64_t>(group.size() - 1 - named)) + u"件";
-      out.push_back(Make(
-          row, {Id::Duplicate, {}, u"サウンドイメージ(0x100〜0x101FF)が次のファイルと同じです: " + names}));
+      out.push_back({row,
+                     {Id::Duplicate,
+                      {},
+                      u"サウンドイメージ(0x100〜0x101FF)が次のファイルと同じです: " + names}});
     }
   }
+}
+
+// The rows of each folder against each other, in parallel with the
+// files against each other: each row belongs to one folder, and the
+// duplicates go aside until all are found.
+void SetFindings(const TagList& list, std::vector<RowResult>& results, std::size_t helpers) {
+  std::unordered_map<std::u16string_view, std::vector<check::FolderRow>> byFolder;
+  std::vector<check::ImageHash> hashes;
+  for (std::size_t r = 0; r < list.size(); ++r) {
+    const std::u16string& path = PathText(list, r);
+    if (!path.empty()) byFolder[check::FolderOf(path)].push_back({r, &list.row(r).texts});
+    if (results[r].wholeImage) hashes.push_back({results[r].imageHash, r});
+  }
+  std::vector<const std::vector<check::FolderRow>*> folders;
+  for (const auto& [folder, rows] : byFolder) {
+    if (rows.size() > 1) folders.push_back(&rows);
+  }
+  std::vector<std::pair<std::size_t, Raised>> duplicates;
+  InParallel(folders.size() + 1, helpers, [&](std::size_t task) {
+    if (task == 0) {
+      DuplicateFindings(list, std::move(hashes), duplicates);
+      return;
+    }
+    const std::vector<check::FolderRow>& rows = *folders[task - 1];
+    std::vector<std::pair<std::size_t, Raised>> raised;
+    check::CheckFolder(rows, raised);
+    for (auto& [i, r] : raised) results[rows[i].row].raised.push_back(std::move(r));
+  });
+  for (auto& [row, r] : duplicates) results[row].raised.push_back(std::move(r));
 }
 
 }  // namespace
 
 std::vector<Finding> CheckList(const TagList& list, const CodePage& cp, const CheckHooks& hooks) {
   const std::size_t total = list.size();
+  const std::size_t helpers = total > 1 ? HelperCount() : 0;
   Work work(list, cp);
   bool stopped = false;
   {
-    Threads helpers(work, total > 1 ? HelperCount() : 0);
+    Helpers<Work> threads(work, helpers);
     // The hooks are the calling thread's: now and then, and after its
     // first row.
     auto last = std::chrono::steady_clock::now() - kHookInterval;
@@ -294,31 +355,21 @@ std::vector<Finding> CheckList(const TagList& list, const CodePage& cp, const Ch
       stopped = hooks.stop && hooks.stop();
       return !stopped;
     });
-    helpers.Join();
-    helpers.Rethrow();
+    threads.Finish();
   }
   if (!stopped && hooks.progress) hooks.progress(total, total);
 
-  std::vector<Finding> out;
-  std::vector<check::ImageHash> hashes;
   std::vector<RowResult>& results = work.results();
-  for (std::size_t r = 0; r < total; ++r) {
-    RowResult& result = results[r];
-    if (!result.done) continue;
-    for (Raised& f : result.raised) out.push_back(Make(r, std::move(f)));
-    if (result.wholeImage) hashes.push_back({result.imageHash, r});
-  }
-  if (!stopped) {
-    FolderFindings(list, out);
-    DuplicateFindings(list, std::move(hashes), out);
-  }
-  std::sort(out.begin(), out.end(), [](const Finding& a, const Finding& b) {
-    return std::tie(a.row, a.code, a.columns, a.message) <
-           std::tie(b.row, b.code, b.columns, b.message);
+  if (!stopped) SetFindings(list, results, helpers);
+  InParallel(total, helpers, [&](std::size_t r) {
+    if (results[r].done) Finish(list, r, results[r]);
   });
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i].file = i > 0 && out[i - 1].row == out[i].row ? out[i - 1].file
-                                                        : TextToPath(PathText(list, out[i].row));
+  std::size_t count = 0;
+  for (const RowResult& result : results) count += result.findings.size();
+  std::vector<Finding> out;
+  out.reserve(count);
+  for (RowResult& result : results) {
+    for (Finding& f : result.findings) out.push_back(std::move(f));
   }
   return out;
 }

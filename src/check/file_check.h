@@ -36,7 +36,7 @@ struct FileFacts {
 // bytes then are the file). Nothing is read past bytes.
 FileFacts CheckFileBytes(std::span<const std::uint8_t> bytes, std::uint64_t fileSize);
 
-// A fast 64-bit hash (XXH64's rounds) for finding candidate duplicates;
+// A fast 64-bit hash for finding candidate duplicates, within one run;
 // equal hashes are compared byte for byte afterwards.
 std::uint64_t HashBytes(std::span<const std::uint8_t> bytes);
 

@@ -22,7 +22,9 @@ std::u16string BytesText(std::span<const std::uint8_t> bytes) {
     if (b >= 0x20 && b < 0x7F) {
       out.push_back(static_cast<char16_t>(b));
     } else {
-      out += u"<" + Hex(b, 2) + u">";
+      out += u'<';
+      out += Hex(b, 2);
+      out += u'>';
     }
   }
   return out;
@@ -36,8 +38,11 @@ std::u16string_view ColumnName(int column) {
 
 std::u16string Quoted(std::u16string_view text) {
   constexpr std::size_t kMost = 40;
-  if (text.size() <= kMost) return u"「" + std::u16string(text) + u"」";
-  return u"「" + std::u16string(CutWhole(text, kMost)) + u"…」";
+  std::u16string out(u"「");
+  out += CutWhole(text, kMost);
+  if (text.size() > kMost) out += u'…';
+  out += u'」';
+  return out;
 }
 
 }  // namespace quenda::check
