@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <gme/gme.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +13,7 @@
 
 #include "intake/dir_scan.h"
 #include "intake/list_loader.h"
+#include "measure.h"
 #include "platform/path_text.h"
 #include "sample_folder.h"
 #include "tags/id666.h"
@@ -42,64 +42,6 @@ const Sample& Files() {
   }();
   return sample;
 }
-
-// CPU time of the whole process, every thread of it, in milliseconds.
-double ProcessCpuMs() {
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-// Reports the process's CPU time per iteration, threads included, as the
-// counter all_cpu_ms: what the load would cost on one core.
-class CpuMeter {
- public:
-  explicit CpuMeter(benchmark::State& state) : state_(state) {}
-  void Start() { start_ = ProcessCpuMs(); }
-  void Stop() { total_ += ProcessCpuMs() - start_; }
-  ~CpuMeter() {
-    if (state_.iterations() > 0)
-      state_.counters["all_cpu_ms"] = total_ / static_cast<double>(state_.iterations());
-  }
-
- private:
-  benchmark::State& state_;
-  double start_ = 0;
-  double total_ = 0;
-};
-
-// Whether the next iteration starts with a cold page cache.
-enum Cache { kWarm = 0, kCold = 1 };
-
-// Evicts the files before a cold iteration, outside the timing, and reports
-// how many of the pages a tag read touches stayed resident all the same.
-class CacheControl {
- public:
-  CacheControl(benchmark::State& state, const std::vector<fs::path>& files)
-      : state_(state), files_(files), cold_(state.range(0) == kCold) {
-    // A cold run before may have left the files out of the cache.
-    if (!cold_) WarmCache(files_);
-  }
-  void BeforeIteration() {
-    if (!cold_) return;
-    state_.PauseTiming();
-    resident_ += EvictFromCache(files_);
-    ++evictions_;
-    state_.ResumeTiming();
-  }
-  ~CacheControl() {
-    if (cold_ && evictions_ > 0)
-      state_.counters["resident_pages"] = static_cast<double>(resident_) / evictions_;
-  }
-
- private:
-  benchmark::State& state_;
-  const std::vector<fs::path>& files_;
-  bool cold_;
-  std::size_t resident_ = 0;
-  std::size_t evictions_ = 0;
-};
 
 // The floor: open each file, read its first 256 bytes and the 256 bytes
 // after the image, close it; one file after another.

@@ -101,6 +101,12 @@ test::Bytes SampleFile(int i) {
     }
   }
 
+  // Each file's own sound image, but one in 250 that of the file before it:
+  // a set that holds the same track twice under two names.
+  const int image = i % 250 == 249 ? i - 1 : i;
+  for (std::size_t k = 0; k < 16; ++k)
+    img.LE(0x200 + k * 0x1000, Mix(image, static_cast<std::uint32_t>(k)), 4);
+
   if (i % 4 != 0) {
     std::vector<test::Bytes> items = {
         test::Xid6Text(0x01, song + " (full title)"),
@@ -134,7 +140,9 @@ test::Bytes SampleFile(int i) {
 
 fs::path MakeSampleFolder(const fs::path& root, int count) {
   const fs::path folder = root / std::to_string(count);
-  const fs::path done = root / (std::to_string(count) + ".complete");
+  // Named after the files' version: a folder written by an older SampleFile
+  // is written again.
+  const fs::path done = root / (std::to_string(count) + ".images.complete");
   if (fs::exists(done)) return folder;
   fs::remove_all(folder);
   for (int i = 0; i < count; ++i) {

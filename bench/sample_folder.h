@@ -12,7 +12,8 @@ namespace quenda::bench {
 // The file of number i. Most tags are in text layout, some binary, a few
 // files have no ID666 tag; three in four carry an xid6 chunk, one in ten of
 // those longer than the chunk search window. Titles and names are mixed
-// ASCII and Shift-JIS.
+// ASCII and Shift-JIS. Each file has a sound image of its own, but one in
+// 250 has that of the file before it.
 test::Bytes SampleFile(int i);
 
 // root/<count>/setK/trackI.spc for I from 0 to count - 1, written unless a

@@ -88,6 +88,16 @@ def main(folder):
     if resident is not None:
         row("  pages left in the cache after eviction", f"{resident:.0f}", "", "", "0", resident == 0)
 
+    for cache, label in [(0, "warm"), (1, "cold")]:
+        ratio_row(f"Check 20,000 files, {label}, vs loading them",
+                  median(runs, f"BM_CheckList/{cache}/real_time"),
+                  median(runs, f"BM_CheckLoad/{cache}/real_time"), ms, 2, base_label="load ")
+    cpu_check = median(runs, "BM_CheckList/0/real_time", "all_cpu_ms")
+    cpu_load = median(runs, "BM_CheckLoad/0/real_time", "all_cpu_ms")
+    if cpu_check is not None and cpu_load:
+        row("  processor time of all threads vs the load's", fmt(cpu_check, ms), fmt(cpu_load, ms),
+            fmt(cpu_check / cpu_load, "x"), "(info)", None)
+
     ratio_row("Window load 20,000 vs quenda-cli list",
               median(runs, "BM_WindowLoad/20000/real_time"),
               median(runs, "BM_CliList/20000/real_time"), ms, 1.3, base_label="cli ")

@@ -14,6 +14,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/rename_command.h"
+#include "cli/commands.h"
 #include "export/playlist_export.h"
 #include "export/tab_export.h"
 #include "intake/file_kind.h"
@@ -44,6 +45,7 @@ constexpr const char kUsage[] =
     "  export-tsv OUT PATH...   load, write the rows to OUT as tab-separated text\n"
     "  export-spl OUT PATH...   load, write the rows' files to OUT as an SPL playlist\n"
     "  rename PATTERN PATH...   load, name the rows' files by a pattern of their tags\n"
+    "  check PATH...            load, print what is wrong in the rows and their files\n"
     "\n"
     "Options, anywhere among the arguments before '--':\n"
     "  -h, --help               describe the command\n"
@@ -371,6 +373,7 @@ const Command kCommands[] = {
     {"export-spl", kExportSplUsage, 2,
      [](const Args& args) { return RunExport(args, ExportFormat::Playlist); }},
     {"rename", kRenameUsage, 2, RunRename, true},
+    {"check", kCheckUsage, 1, RunCheck},
 };
 
 int Main(int argc, char** argv) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "naming/name_pattern.h"
+#include "check/check.h"
 #include "spc_image.h"
 #include "tags/columns.h"
 #include "text/utf.h"
@@ -151,6 +152,7 @@ TEST_F(CliTest, OutputThatCannotBeWrittenFailsTheCommand) {
       {"apply", "--dry-run", "one.txt", "set/a.spc"},
       {"--help"},
       {"list", "--help"},
+      {"check", "set"},  // its two files share a sound image: a warning each
   };
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0] + " " + args[1 % args.size()]);
@@ -585,6 +587,89 @@ TEST_F(CliTest, RenameHelpNamesEveryField) {
     const std::string name = "%" + Utf16ToUtf8(field.name) + "%";
     EXPECT_TRUE(Has(help.out, name)) << name;
   }
+
+// A file whose sound image is its own by seed, with a binary-layout tag of
+// zeros (a length and fade of 0): nothing to find in it alone.
+Bytes Plain(std::uint32_t seed) {
+  return SpcImage().LE(0x1000, seed, 4).bytes;
+}
+
+TEST_F(CliTest, CheckPrintsAFindingALineAndFailsOnErrors) {
+  const fs::path good = dir_.Write("chk/good.spc", Plain(1));
+  const fs::path bad = dir_.Write("chk/bad.spc", SpcImage().LE(0x1000, 2, 4).Byte(0x23, 0).bytes);
+  const fs::path odd = dir_.Write(
+      "odd/t\tab.spc", SpcImage()
+                           .LE(0x1000, 3, 4)
+                           .Text(0x2E, "a\tb", 32)
+                           .Xid6(test::Xid6Text(0x01, "c"))
+                           .bytes);
+  dir_.Write("dup/a.spc", Plain(4));
+  dir_.Write("dup/b.spc", Plain(4));
+  const std::string oddOut = Path("odd").string() + "/t\\tab.spc";
+  const std::string same = "サウンドイメージ(0x100〜0x101FF)が次のファイルと同じです: ";
+  const struct {
+    const char* label;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string says;  // on stderr
+  } cases[] = {
+      {"a clean file", {"check", good.string()}, 0, "", ""},
+      {"an error",
+       {"check", "chk"},
+       1,
+       bad.string() + "\tpresence-byte\terror\t1\t0x23のバイトが0です。タグありは26、タグなしは27です\n",
+       ""},
+      {"warnings only, without columns",
+       {"check", "dup"},
+       0,
+       Path("dup/a.spc").string() + "\tduplicate\twarning\t\t" + same + "b.spc\n" +
+           Path("dup/b.spc").string() + "\tduplicate\twarning\t\t" + same + "a.spc\n",
+       ""},
+      {"path and message escaped, columns by commas",
+       {"check", odd.string()},
+       0,
+       oddOut + "\ttext-differs\twarning\t2,13\tID666の曲名「a\\tb」とxid6の曲名「c」が異なります\n",
+       ""},
+      {"a path that cannot be opened", {"check", good.string(), "none.spc"}, 1, "",
+       "none.spc: cannot open the file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const CliRun run = Cli(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    if (c.says.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_TRUE(Has(run.err, c.says)) << run.err;
+    }
+  }
+}
+
+// The help lists the codes the core has, each with its severity, in its
+// order.
+TEST_F(CliTest, CheckHelpListsEveryCodeWithItsSeverity) {
+  const CliRun run = Cli({"check", "--help"});
+  ASSERT_EQ(run.status, 0);
+  std::vector<std::string> listed;
+  for (const std::string& line : Lines(run.out)) {
+    if (!line.starts_with("  ") || line.size() < 3 || line[2] == ' ') continue;
+    std::istringstream words(line);
+    std::string code, severity;
+    words >> code >> severity;
+    if (severity == "error" || severity == "warning" || severity == "note")
+      listed.push_back(code + " " + severity);
+  }
+  std::vector<std::string> kinds;
+  for (const CheckKind& kind : CheckKinds()) {
+    const char* severity = kind.severity == Severity::Error     ? "error"
+                           : kind.severity == Severity::Warning ? "warning"
+                                                                : "note";
+    kinds.push_back(std::string(kind.code) + " " + severity);
+  }
+  EXPECT_EQ(listed, kinds);
+  EXPECT_TRUE(Has(Cli({"--help"}).out, "  check PATH...")) << "the commands' list names it";
 }
 
 }  // namespace

@@ -1,0 +1,388 @@
+// The file's own bytes. Every offset is checked against the bytes held
+// before it is read, by subtraction where a length comes from the file.
+#include "check/file_check.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "check/texts.h"
+#include "tags/columns.h"
+#include "tags/xid6_items.h"
+#include "text/format.h"
+#include "text/parse.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <immintrin.h>
+#endif
+
+namespace quenda::check {
+
+namespace {
+
+constexpr std::size_t kPresenceByte = 0x23;
+constexpr std::uint8_t kTagPresent = 26;
+constexpr std::uint8_t kTagAbsent = 27;
+
+// Text-layout fields: where they stand and how wide they are.
+constexpr std::size_t kTextDate = 0x9E, kTextDateWidth = 11;
+constexpr std::size_t kTextSongTime = 0xA9, kTextSongTimeWidth = 3;
+constexpr std::size_t kTextFade = 0xAC, kTextFadeWidth = 5;
+constexpr std::size_t kTextEmulator = 0xD2;
+constexpr std::size_t kBinaryEmulator = 0xD1;
+
+constexpr std::uint8_t kXid6EmulatorId = 0x06;
+
+std::uint32_t LE16(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8;
+}
+
+std::uint32_t LE32(std::span<const std::uint8_t> b, std::size_t at) {
+  return LE16(b, at) | LE16(b, at + 2) << 16;
+}
+
+// A field up to its first zero byte.
+std::span<const std::uint8_t> UpToZero(std::span<const std::uint8_t> field) {
+  const auto zero = std::find(field.begin(), field.end(), std::uint8_t{0});
+  return field.first(static_cast<std::size_t>(zero - field.begin()));
+}
+
+bool AllDigits(std::span<const std::uint8_t> text) {
+  return std::all_of(text.begin(), text.end(), [](std::uint8_t c) { return c >= '0' && c <= '9'; });
+}
+
+class FileCheck {
+ public:
+  FileCheck(std::span<const std::uint8_t> bytes, std::uint64_t fileSize)
+      : b_(bytes),
+        // Fewer bytes than asked for: the file ended there.
+        size_(bytes.size() < kReadCap ? bytes.size() : std::max<std::uint64_t>(fileSize, bytes.size())) {}
+
+  FileFacts Run() {
+    if (b_.size() < kSpcMagicLength || std::memcmp(b_.data(), kSpcSignature, kSpcMagicLength) != 0) {
+      Raise(Id::Unreadable, {}, u"SPCファイルではありません(先頭に「SNES-SPC700」がありません)");
+      return std::move(facts_);
+    }
+    if (size_ < kImageSize) {
+      Raise(Id::ShortFile, {},
+            u"ファイルが" + Decimal(static_cast<std::int64_t>(size_)) +
+                u"バイトで終わっています。サウンドイメージは0x10200バイト目まで続くはずです");
+    }
+    if (b_.size() >= kHeaderSize) Header();
+    if (size_ > kImageSize && b_.size() > kImageSize) Tail();
+    if (b_.size() >= kSoundImageEnd) {
+      facts_.wholeImage = true;
+      facts_.imageHash = HashBytes(b_.subspan(kSoundImageFirst, kSoundImageEnd - kSoundImageFirst));
+    }
+    return std::move(facts_);
+  }
+
+ private:
+  void Raise(Id id, std::vector<int> columns, std::u16string message) {
+    facts_.raised.push_back({id, std::move(columns), std::move(message)});
+  }
+
+  void Header() {
+    const std::uint8_t presence = b_[kPresenceByte];
+    if (presence != kTagPresent && presence != kTagAbsent) {
+      Raise(Id::PresenceByte, {kColId6Valid},
+            u"0x23のバイトが" + Decimal(presence) + u"です。タグありは26、タグなしは27です");
+    }
+    // The reader decides whether there is a tag and its layout.
+    MemorySource source(b_.first(kHeaderSize));
+    cID666 rec;
+    if (!rec.ReadID666(source)) return;
+    if (rec.id666_tagformat == 0) {
+      TextNumber(kTextSongTime, kTextSongTimeWidth, kColId6SongTime);
+      TextNumber(kTextFade, kTextFadeWidth, kColId6FadeLength);
+      const auto date = UpToZero(b_.subspan(kTextDate, kTextDateWidth));
+      const std::string_view dateText(reinterpret_cast<const char*>(date.data()), date.size());
+      if (!date.empty() && !ParseDate(dateText, /*acceptDayCount=*/true)) {
+        Raise(Id::BadDate, {kColId6DumpDate},
+              u"ID666の作成月日「" + BytesText(date) + u"」は日付として読めません");
+      }
+      // The text layout holds the code as a digit; a zero byte means none.
+      const std::uint8_t code = b_[kTextEmulator];
+      if (code != 0 && (code < '0' || code > '8')) {
+        Raise(Id::EmulatorCode, {kColId6Emulator},
+              u"ID666のSPC作成元(0xD2)が「" + BytesText(b_.subspan(kTextEmulator, 1)) +
+                  u"」で、0〜8の数字ではありません");
+      }
+    } else {
+      const std::uint8_t code = b_[kBinaryEmulator];
+      if (code > 8) {
+        Raise(Id::EmulatorCode, {kColId6Emulator},
+              u"ID666のSPC作成元(0xD1)が" + Decimal(code) + u"で、0〜8の範囲外です");
+      }
+    }
+  }
+
+  void TextNumber(std::size_t at, std::size_t width, int column) {
+    const auto digits = UpToZero(b_.subspan(at, width));
+    if (digits.empty() || AllDigits(digits)) return;
+    const std::u16string_view name = ColumnName(column);
+    Raise(Id::TextNumber, {column},
+          u"ID666の" + std::u16string(name) + u"「" + BytesText(digits) +
+              u"」が数値ではありません");
+  }
+
+  // The bytes after the image: the chunk where the reader looks for it, and
+  // anything else.
+  void Tail() {
+    const std::size_t held = b_.size() - kImageSize;
+    const std::uint64_t tail = size_ - kImageSize;
+    // Where the reader finds "xid6": within its search window, wholly in the file.
+    std::size_t p = 0;
+    bool found = false;
+    for (; p + 4 <= std::min(held, kChunkSearchSize - 1); ++p) {
+      if (std::memcmp(b_.data() + kImageSize + p, "xid6", 4) == 0) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      Raise(Id::ExtraBytes, {},
+            u"サウンドイメージの後に" + Decimal(static_cast<std::int64_t>(tail)) +
+                u"バイトありますが、xid6チャンクではありません");
+      return;
+    }
+    if (p > 0) {
+      Raise(Id::ExtraBytes, {},
+            u"xid6チャンクの前に" + Decimal(static_cast<std::int64_t>(p)) +
+                u"バイトあります。チャンクはサウンドイメージの直後(0x10200)に置くものです");
+    }
+    Chunk(kImageSize + p);
+  }
+
+  void Chunk(std::size_t start) {
+    const std::uint64_t inFile = size_ - start;  // the chunk's bytes and all after it
+    if (inFile < 8) {
+      Raise(Id::Xid6Size, {kColXid6Valid}, u"xid6チャンクのサイズ欄がファイルの終わりで切れています");
+      return;
+    }
+    const std::uint32_t n = LE32(b_, start + 4);
+    const std::uint64_t end = 8 + std::uint64_t{n};  // from start, as the size field says
+    if (end > inFile) {
+      Raise(Id::Xid6Size, {kColXid6Valid},
+            u"xid6チャンクのサイズ欄は" + Decimal(n) + u"バイトですが、ファイルにはその後" +
+                Decimal(static_cast<std::int64_t>(inFile - 8)) + u"バイトしかありません");
+    }
+    const std::span<const std::uint8_t> c = b_.subspan(start);  // what is held of it
+    // The parse stops at the chunk's end, the file's end or the bytes held,
+    // whichever comes first; items past the bytes held are not checked.
+    const std::uint64_t stop = std::min<std::uint64_t>({end, inFile, c.size()});
+
+    std::vector<std::uint8_t> unknownIds;
+    std::size_t misaligned = 0;  // items that do not start on four bytes
+    bool sizeTooSmall = false;
+    std::size_t q = 8;
+    while (q < stop) {
+      const std::uint8_t id = c[q];
+      if (id == 0) {  // padding, as the reader takes it
+        ++q;
+        continue;
+      }
+      if (q % 4 != 0) ++misaligned;
+      const xid6::Item* item = xid6::Find(id);
+      // The header's count: a text's length, an unknown item's data length.
+      std::uint64_t length = 4;
+      if (q + 4 <= c.size()) {
+        const std::uint32_t count = LE16(c, q + 2);
+        const std::uint8_t type = c[q + 1];
+        if (item != nullptr) {
+          length += item->shape == xid6::Shape::Text ? count
+                    : xid6::IsInline(*item)          ? 0
+                                                     : xid6::ValueSize(item->shape);
+        } else {
+          length += type == 0 ? 0 : count;
+        }
+      }
+      const std::uint64_t itemEnd = q + length;
+      if (itemEnd > end) {
+        if (end < inFile && itemEnd <= inFile) {
+          sizeTooSmall = true;
+          Raise(Id::Xid6Size, {kColXid6Valid},
+                u"xid6チャンクのサイズ欄は" + Decimal(n) +
+                    u"バイトですが、項目(ID 0x" + Hex(id, 2) + u")はその先" +
+                    Decimal(static_cast<std::int64_t>(itemEnd - end)) +
+                    u"バイトまで続きます。この項目から後は読み込まれません");
+        } else {
+          Raise(Id::Xid6Overrun, {kColXid6Valid},
+                u"xid6の項目(ID 0x" + Hex(id, 2) + u"、長さ" +
+                    Decimal(static_cast<std::int64_t>(length - 4)) + u")がチャンクの終わりを" +
+                    Decimal(static_cast<std::int64_t>(itemEnd - end)) +
+                    u"バイト越えています。この項目から後は読み込まれません");
+        }
+        break;
+      }
+      // Cut off by the end of the file (said above) or of the bytes held.
+      if (itemEnd > stop) break;
+      if (item == nullptr) {
+        if (std::find(unknownIds.begin(), unknownIds.end(), id) == unknownIds.end())
+          unknownIds.push_back(id);
+      } else if (id == kXid6EmulatorId && c[q + 2] > 8) {
+        Raise(Id::EmulatorCode, {kColXid6Emulator},
+              u"xid6のSPC作成元が" + Decimal(c[q + 2]) + u"で、0〜8の範囲外です");
+      }
+      q = static_cast<std::size_t>(itemEnd);
+      // Padded: zero bytes up to the next four, within the chunk.
+      if (q % 4 != 0) {
+        const std::size_t next = (q + 3) / 4 * 4;
+        const bool padded = next <= stop && std::all_of(c.begin() + static_cast<std::ptrdiff_t>(q),
+                                                        c.begin() + static_cast<std::ptrdiff_t>(next),
+                                                        [](std::uint8_t v) { return v == 0; });
+        if (padded) {
+          q = next;
+        } else if (q >= stop && stop == end) {
+          ++misaligned;  // the chunk ends unpadded
+        }
+      }
+    }
+
+    if (!unknownIds.empty()) {
+      std::u16string ids;
+      for (std::uint8_t id : unknownIds) ids += (ids.empty() ? u"0x" : u"、0x") + Hex(id, 2);
+      Raise(Id::Xid6UnknownId, {kColXid6Valid},
+            u"xid6に不明なサブチャンクID(" + ids +
+                u")があります。最初の不明な項目から後は一覧に読み込まれません");
+    }
+    if (misaligned > 0) {
+      Raise(Id::Xid6Padding, {kColXid6Valid},
+            u"xid6のサブチャンクのうち" + Decimal(static_cast<std::int64_t>(misaligned)) +
+                u"か所が4バイトの区切りに揃っていません(詰め物のゼロがありません)");
+    }
+    if (end < inFile && !sizeTooSmall) {
+      Raise(Id::ExtraBytes, {},
+            u"xid6チャンクの後に" + Decimal(static_cast<std::int64_t>(inFile - end)) +
+                u"バイトあります");
+    }
+  }
+
+  std::span<const std::uint8_t> b_;
+  std::uint64_t size_;
+  FileFacts facts_;
+};
+
+constexpr std::uint64_t kPrime1 = 11400714785074694791ULL;
+constexpr std::uint64_t kPrime2 = 14029467366897019727ULL;
+constexpr std::uint64_t kPrime4 = 9650029242287828579ULL;
+
+constexpr std::uint64_t Rotl(std::uint64_t x, int r) {
+  return (x << r) | (x >> (64 - r));
+}
+
+constexpr std::uint64_t Round(std::uint64_t acc, std::uint64_t input) {
+  return Rotl(acc + input * kPrime2, 31) * kPrime1;
+}
+
+// Per lane, what the stripes add: each word, and the product of its halves
+// after it is mixed with a key that moves on from stripe to stripe, so
+// that where a word stands counts too. The machine's byte order: hashes
+// are compared only within one run.
+constexpr std::size_t kStripe = 64;
+constexpr std::size_t kLanes = kStripe / 8;
+constexpr std::uint64_t kKeys[kLanes] = {
+    0xbe4ba423396cfeb8ULL, 0x1cad21f72c81017cULL, 0xdb979083e96dd4deULL, 0x1f67b3b7a4a44072ULL,
+    0x78e5c0cc4ee679cbULL, 0x2172ffcc7dd05a82ULL, 0x8e2443f7744608b8ULL, 0x4c263a81e69035e0ULL};
+constexpr std::uint64_t kKeyStep = 0x9E3779B97F4A7C15ULL;
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+// Two lanes to a register: the multiply of 32-bit halves is SSE2's own.
+void AddStripesSse2(const std::uint8_t* p, std::size_t stripes, std::uint64_t (&lanes)[kLanes]) {
+  __m128i acc[kLanes / 2], key[kLanes / 2];
+  const __m128i step = _mm_set1_epi64x(static_cast<long long>(kKeyStep));
+  for (std::size_t i = 0; i < kLanes / 2; ++i) {
+    acc[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 2 * i));
+    key[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeys + 2 * i));
+  }
+  for (; stripes > 0; --stripes, p += kStripe) {
+    for (std::size_t i = 0; i < kLanes / 2; ++i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      const __m128i k = _mm_xor_si128(v, key[i]);
+      const __m128i high = _mm_shuffle_epi32(k, _MM_SHUFFLE(3, 3, 1, 1));
+      acc[i] = _mm_add_epi64(acc[i], _mm_add_epi64(_mm_mul_epu32(k, high), v));
+      key[i] = _mm_add_epi64(key[i], step);
+    }
+  }
+  for (std::size_t i = 0; i < kLanes / 2; ++i)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 2 * i), acc[i]);
+}
+
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+// The same four lanes to a register, where the processor has AVX2.
+__attribute__((target("avx2"))) void AddStripesAvx2(const std::uint8_t* p, std::size_t stripes,
+                                                    std::uint64_t (&lanes)[kLanes]) {
+  __m256i acc[kLanes / 4], key[kLanes / 4];
+  const __m256i step = _mm256_set1_epi64x(static_cast<long long>(kKeyStep));
+  for (std::size_t i = 0; i < kLanes / 4; ++i) {
+    acc[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 4 * i));
+    key[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kKeys + 4 * i));
+  }
+  for (; stripes > 0; --stripes, p += kStripe) {
+    for (std::size_t i = 0; i < kLanes / 4; ++i) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
+      const __m256i k = _mm256_xor_si256(v, key[i]);
+      const __m256i high = _mm256_shuffle_epi32(k, _MM_SHUFFLE(3, 3, 1, 1));
+      acc[i] = _mm256_add_epi64(acc[i], _mm256_add_epi64(_mm256_mul_epu32(k, high), v));
+      key[i] = _mm256_add_epi64(key[i], step);
+    }
+  }
+  for (std::size_t i = 0; i < kLanes / 4; ++i)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 4 * i), acc[i]);
+}
+
+void AddStripes(const std::uint8_t* p, std::size_t stripes, std::uint64_t (&lanes)[kLanes]) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    AddStripesAvx2(p, stripes, lanes);
+  } else {
+    AddStripesSse2(p, stripes, lanes);
+  }
+}
+#else
+void AddStripes(const std::uint8_t* p, std::size_t stripes, std::uint64_t (&lanes)[kLanes]) {
+  AddStripesSse2(p, stripes, lanes);
+}
+#endif
+#else
+void AddStripes(const std::uint8_t* p, std::size_t stripes, std::uint64_t (&lanes)[kLanes]) {
+  std::uint64_t key[kLanes];
+  std::copy(std::begin(kKeys), std::end(kKeys), key);
+  for (; stripes > 0; --stripes, p += kStripe) {
+    for (std::size_t i = 0; i < kLanes; ++i) {
+      std::uint64_t v;
+      std::memcpy(&v, p + 8 * i, 8);
+      const std::uint64_t k = v ^ key[i];
+      lanes[i] += (k & 0xFFFFFFFFu) * (k >> 32) + v;
+      key[i] += kKeyStep;
+    }
+  }
+}
+#endif
+
+}  // namespace
+
+FileFacts CheckFileBytes(std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
+  return FileCheck(bytes, fileSize).Run();
+}
+
+std::uint64_t HashBytes(std::span<const std::uint8_t> bytes) {
+  std::uint64_t lanes[kLanes] = {};
+  const std::size_t stripes = bytes.size() / kStripe;
+  AddStripes(bytes.data(), stripes, lanes);
+  // The lanes and the bytes after the last whole stripe, folded as XXH64
+  // folds its input.
+  std::uint64_t h = bytes.size() * kPrime1;
+  for (const std::uint64_t lane : lanes) h = Rotl(h ^ Round(0, lane), 27) * kPrime1 + kPrime4;
+  for (std::size_t i = stripes * kStripe; i < bytes.size(); ++i)
+    h = Rotl(h ^ (bytes[i] * kPrime1), 11) * kPrime2;
+  h ^= h >> 33;
+  h *= kPrime2;
+  h ^= h >> 29;
+  h *= kPrime1;
+  return h ^ (h >> 32);
+}
+
+}  // namespace quenda::check
