@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "naming/name_pattern.h"
 #include "check/check.h"
+#include "naming/name_pattern.h"
 #include "spc_image.h"
 #include "tags/columns.h"
 #include "text/utf.h"
