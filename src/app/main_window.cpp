@@ -409,6 +409,13 @@ void TID6_MAIN::BuildMenus() {
   ShowKeyAs(S_Exec, QStringLiteral("Ctrl+Enter"));
   find_ = item(S_Edit, "Find", QStringLiteral("検索して選択(&G)"), {K(Qt::CTRL | Qt::Key_E)},
                &TID6_MAIN::FindClick);
+  separator(S_Edit, "N_Sets");
+  check_ = item(S_Edit, "Check", QStringLiteral("タグ検査(&K)"), {K(Qt::CTRL | Qt::Key_K)},
+                &TID6_MAIN::CheckClick);
+  tagsFromNames_ = item(S_Edit, "TagsFromNames", QStringLiteral("ファイル名からタグ(&N)..."), none,
+                        &TID6_MAIN::TagsFromNamesClick);
+  namesFromTags_ = item(S_Edit, "NamesFromTags", QStringLiteral("タグからファイル名(&M)..."), none,
+                        &TID6_MAIN::NamesFromTagsClick);
   separator(S_Edit, "N_03");
   S_CheckAll = item(S_Edit, "S_CheckAll", QStringLiteral("全てチェック(&A)"),
                     {K(Qt::CTRL | Qt::Key_A)}, &TID6_MAIN::S_CheckAllClick);

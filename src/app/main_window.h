@@ -24,6 +24,7 @@
 #include "tags/sort.h"
 
 class QAction;
+class QDockWidget;
 class QFileDialog;
 class QLabel;
 class QMenu;
@@ -33,6 +34,8 @@ class QTableView;
 namespace quenda {
 
 class CodePage;
+class FindingsModel;
+struct RenameRecord;
 class ListHistory;
 struct FrmFields;
 class NamedLock;
@@ -149,6 +152,13 @@ class TID6_MAIN : public QMainWindow {
   void S_DeleteAllClick();
   // Asks for a query and selects the rows it finds.
   void FindClick();
+  // The tag check over every row: its findings in the dock, the status bar
+  // saying how many of each severity.
+  void CheckClick();
+  // The file-name commands over the selected rows (all rows when none is
+  // selected), each after its pattern dialog and preview.
+  void TagsFromNamesClick();
+  void NamesFromTagsClick();
   void UndoClick();
   void RedoClick();
   // Flips S_Top, which puts the window into or out of the always-on-top band.
@@ -188,6 +198,9 @@ class TID6_MAIN : public QMainWindow {
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
   QAction* find_ = nullptr;
+  QAction* check_ = nullptr;
+  QAction* tagsFromNames_ = nullptr;
+  QAction* namesFromTags_ = nullptr;
   QMenu* columnMenu_ = nullptr;  // the columns shown, on the header
   QAction* S_ID666Edit = nullptr;
   QAction* S_ID666Fill = nullptr;
@@ -264,6 +277,20 @@ class TID6_MAIN : public QMainWindow {
   // The same as parts of a sentence; forgets the journals told.
   QStringList RecoveredTexts();
   void ShowWriteResult(std::size_t written, std::size_t failed);
+  // The rows the file-name commands work on: the selected ones in list
+  // order, or every row when none is selected.
+  std::vector<std::size_t> CommandRows() const;
+  // The row whose full path is path, if one is.
+  std::optional<std::size_t> RowOfPath(const std::filesystem::path& path) const;
+  // The dock of the check's findings, made at the first check.
+  void BuildCheckDock();
+  // A click on a finding: selects its row and the cell of its first column.
+  void ShowFinding(const QModelIndex& index);
+  // Selects the row of every finding of the current finding's check.
+  void SelectFindingsOfCheck();
+  // Gives the renamed rows their new paths and keeps the renames as a step;
+  // lists the renames that failed.
+  void FinishRenames(const std::vector<RenameRecord>& done, const QStringList& failures);
 
   std::filesystem::path settingsPath_;
   std::unique_ptr<Prompt> ownPrompt_;
@@ -275,6 +302,10 @@ class TID6_MAIN : public QMainWindow {
   std::function<QString(QWidget*, const FileDialogSpec&)> saveFile_;
 
   TagListModel* model_ = nullptr;
+  QDockWidget* checkDock_ = nullptr;
+  FindingsModel* findings_ = nullptr;
+  QTableView* findingsView_ = nullptr;
+  QLabel* checkSummary_ = nullptr;
   // The keys of the last sort, the first deciding first; the collation of
   // the user's locale, made at the first sort.
   std::vector<SortColumn> sortKeys_;

@@ -71,7 +71,7 @@ class NamePreviewModel : public QAbstractTableModel {
 };
 
 TID6_NAMES::TID6_NAMES(const DialogContext& context, QWidget* parent, NameDirection direction,
-                       std::vector<NamePreset> presets, QString fieldHelp, PreviewFn preview)
+                       std::vector<PatternPreset> presets, QString fieldHelp, PreviewFn preview)
     : QDialog(parent),
       direction_(direction),
       presets_(std::move(presets)),
@@ -85,7 +85,7 @@ TID6_NAMES::TID6_NAMES(const DialogContext& context, QWidget* parent, NameDirect
   CB_Pattern->setObjectName(QStringLiteral("CB_Pattern"));
   CB_Pattern->setEditable(true);
   CB_Pattern->setInsertPolicy(QComboBox::NoInsert);
-  for (const NamePreset& preset : presets_) {
+  for (const PatternPreset& preset : presets_) {
     CB_Pattern->addItem(preset.pattern);
     CB_Pattern->setItemData(CB_Pattern->count() - 1, preset.label, Qt::ToolTipRole);
   }

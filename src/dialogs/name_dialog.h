@@ -42,7 +42,7 @@ struct NamePreview {
   int conflicts = 0;  // rows it leaves for a conflict
 };
 
-struct NamePreset {
+struct PatternPreset {
   QString label;
   QString pattern;
 };
@@ -55,7 +55,7 @@ class TID6_NAMES : public QDialog {
   // fieldHelp: the fields a pattern may name, one per line, for the help
   // beside the pattern box.
   TID6_NAMES(const DialogContext& context, QWidget* parent, NameDirection direction,
-             std::vector<NamePreset> presets, QString fieldHelp, PreviewFn preview);
+             std::vector<PatternPreset> presets, QString fieldHelp, PreviewFn preview);
   ~TID6_NAMES() override;
 
   struct Answer {
@@ -85,7 +85,7 @@ class TID6_NAMES : public QDialog {
   QTimer* pending_ = nullptr;
 
   NameDirection direction_;
-  std::vector<NamePreset> presets_;
+  std::vector<PatternPreset> presets_;
   PreviewFn previewFn_;
   NamePreview preview_;
   NamePreviewModel* model_ = nullptr;

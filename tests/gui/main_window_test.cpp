@@ -147,9 +147,10 @@ class MainWindowTest : public QObject {
         << "S_Edit"
         << "編集(&L)"
         << QStringList{
-               "Undo",     "Redo", "N_Undo",     "S_ID666Edit",  "S_ID666Fill",       "S_Exec",
-               "Find",     "N_03", "S_CheckAll", "S_UnCheckAll", "S_ReverseCheckAll", "N_04",
-               "S_Delete", "N_05", "S_DeleteAll"};
+               "Undo",          "Redo",          "N_Undo",     "S_ID666Edit",  "S_ID666Fill",
+               "S_Exec",        "Find",          "N_Sets",     "Check",        "TagsFromNames",
+               "NamesFromTags", "N_03",          "S_CheckAll", "S_UnCheckAll", "S_ReverseCheckAll",
+               "N_04",          "S_Delete",      "N_05",       "S_DeleteAll"};
     QTest::newRow("S_Setting") << "S_Setting"
                                << "設定(&S)"
                                << QStringList{"S_Top", "S_DirRecursive", "S_DarkMode",
@@ -215,6 +216,9 @@ class MainWindowTest : public QObject {
     row("Undo", "元に戻す(&Z)", QKeySequence(Qt::CTRL | Qt::Key_Z));
     row("Redo", "やり直し(&Y)", QKeySequence(Qt::CTRL | Qt::Key_Y));
     row("Find", "検索して選択(&G)", QKeySequence(Qt::CTRL | Qt::Key_E));
+    row("Check", "タグ検査(&K)", QKeySequence(Qt::CTRL | Qt::Key_K));
+    row("TagsFromNames", "ファイル名からタグ(&N)...", none);
+    row("NamesFromTags", "タグからファイル名(&M)...", none);
     row("PreviewWrites", "書き込み前に変更を確認", none, true);
   }
   void menuItemsHaveCaptionAndShortcut() {

@@ -42,7 +42,7 @@ struct FakePreview {
   }
 };
 
-std::vector<NamePreset> Presets() {
+std::vector<PatternPreset> Presets() {
   return {{QStringLiteral("略称-番号"), QStringLiteral("%abbr%-%track:2%")},
           {QStringLiteral("番号 曲名"), QStringLiteral("%track:2% %title%")}};
 }
