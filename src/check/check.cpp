@@ -96,8 +96,9 @@ class Work {
     results_[row].done = true;
     done_.fetch_add(1);
   }
-  // How many bytes of the file the check reads, and its size as opened
-  // (nullopt where the source tells none: then what that read gives).
+  // How many bytes of the file the check reads: the whole file as it was
+  // opened, up to kReadCap; kReadCap where the source tells no size (the
+  // read then tells it).
   static std::size_t Want(const ByteSource& source) {
     const std::optional<FileStamp> stamp = source.Stamp();
     return static_cast<std::size_t>(
@@ -148,9 +149,9 @@ void Work::Start(std::size_t row, std::uint8_t* buffer, std::deque<Asked>& asked
     Completed(row);
     return;
   }
-  const std::size_t want = Want(*source);
-  if (const auto got = source->ReadCachedAt(0, std::span(buffer, want))) {
-    Checked(row, std::span(buffer, *got), source->Stamp() ? source->Stamp()->size : *got);
+  if (const auto got = source->ReadCachedAt(0, std::span(buffer, Want(*source)))) {
+    const std::optional<FileStamp> stamp = source->Stamp();
+    Checked(row, std::span(buffer, *got), stamp ? stamp->size : *got);
     Completed(row);
     return;
   }
@@ -173,28 +174,28 @@ void Work::Checked(std::size_t row, std::span<const std::uint8_t> bytes, std::ui
   result.imageHash = facts.imageHash;
 }
 
-// Runs work on helper threads beside the calling thread. A helper's
-// exception stops the work and is thrown by Finish.
-template <typename Work>
+// Runs a job (Work, ForEach) on helper threads beside the calling thread.
+// A helper's exception stops the job and is thrown by Finish.
+template <typename Job>
 class Helpers {
  public:
-  Helpers(Work& work, std::size_t count) : work_(work) {
+  Helpers(Job& job, std::size_t count) : job_(job) {
     for (std::size_t i = 0; i < count; ++i) {
       threads_.emplace_back([this] {
         LowerThreadPriority();
         try {
-          work_.Run({});
+          job_.Run({});
         } catch (...) {
           const std::lock_guard lock(mutex_);
           if (!failure_) failure_ = std::current_exception();
-          work_.Stop();
+          job_.Stop();
         }
       });
     }
   }
   // Stops the helpers where the calling thread's part threw.
   ~Helpers() {
-    if (!threads_.empty()) work_.Stop();
+    if (!threads_.empty()) job_.Stop();
     Join();
   }
   Helpers(const Helpers&) = delete;
@@ -213,7 +214,7 @@ class Helpers {
     threads_.clear();
   }
 
-  Work& work_;
+  Job& job_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::exception_ptr failure_;

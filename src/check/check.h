@@ -29,18 +29,25 @@ struct Finding {
   bool operator==(const Finding&) const = default;
 };
 
+// Both are called on the calling thread only, about every 20 ms while the
+// rows are checked (the first time after its first row); neither may change
+// the list.
 struct CheckHooks {
-  // After each row, on the calling thread: rows done, of the list's size.
+  // Rows done, of the list's size; once more with both equal at the end,
+  // unless stopped.
   std::function<void(std::size_t done, std::size_t total)> progress = {};  // may be empty
-  // Asked after each row, on the calling thread; true ends the check.
+  // True ends the check.
   std::function<bool()> stop = {};  // may be empty
 };
 
 // Checks every row of list: its texts and, for rows with a file (read from
-// one: TagRow::origin), the file's bytes, each file opened once and read up
-// to the end of its xid6 chunk (rows whose files share a sound image make
-// the one exception: the first of them is read again to compare the bytes).
-// cp is the code page the rows were read in.
+// one: TagRow::origin, and a full path), the file's bytes. Each file is
+// opened once and read at once from its start to the end of its xid6 chunk
+// (at most kImageSize plus the chunk's search window plus 64 KiB); files
+// whose sound images have the same hash are read again to compare their
+// bytes. The rows are shared among the calling thread and helper threads,
+// so list must not change until CheckList returns. cp is the code page the
+// rows were read in.
 //
 // What is checked, and on what:
 // - the file's bytes: that the file is there and holds the whole sound
@@ -61,7 +68,7 @@ struct CheckHooks {
 // A row without a file gets the findings of its texts and its folder only.
 //
 // Findings are sorted by row, then code, then columns. When stop answers
-// true the check ends and returns what it found in the rows checked so far,
+// true the check ends and returns what it found in the rows checked by then,
 // without the findings that compare rows (folders, duplicates), which need
 // every row. Never throws for what a file holds; std::bad_alloc may pass.
 std::vector<Finding> CheckList(const TagList& list, const CodePage& cp,

@@ -33,6 +33,9 @@ constexpr std::size_t kTextFade = 0xAC, kTextFadeWidth = 5;
 constexpr std::size_t kTextEmulator = 0xD2;
 constexpr std::size_t kBinaryEmulator = 0xD1;
 
+constexpr std::size_t kBinaryDate = 0x9E;  // day, month, year (16 bits)
+
+constexpr std::uint8_t kXid6DateId = 0x05;
 constexpr std::uint8_t kXid6EmulatorId = 0x06;
 
 std::uint32_t LE16(std::span<const std::uint8_t> b, std::size_t at) {
@@ -111,12 +114,26 @@ class FileCheck {
                   u"」で、0〜8の数字ではありません");
       }
     } else {
+      PartialDate(b_[kBinaryDate + 2] | b_[kBinaryDate + 3] << 8, b_[kBinaryDate + 1],
+                  b_[kBinaryDate], kColId6DumpDate, u"ID666");
       const std::uint8_t code = b_[kBinaryEmulator];
       if (code > 8) {
         Raise(Id::EmulatorCode, {kColId6Emulator},
               u"ID666のSPC作成元(0xD1)が" + Decimal(code) + u"で、0〜8の範囲外です");
       }
     }
+  }
+
+  // A date with some of its parts 0, which the list shows as none; one
+  // with every part from 1 shows, and its row's texts tell whether a
+  // calendar holds it.
+  void PartialDate(std::uint32_t year, std::uint32_t month, std::uint32_t day, int column,
+                   std::u16string_view block) {
+    const bool someZero = year == 0 || month == 0 || day == 0;
+    if (!someZero || (year == 0 && month == 0 && day == 0)) return;
+    Raise(Id::BadDate, {column},
+          std::u16string(block) + u"の作成月日(" + Decimal(year) + u"年" + Decimal(month) + u"月" +
+              Decimal(day) + u"日)は暦にない日付です。一覧には表示されません");
   }
 
   void TextNumber(std::size_t at, std::size_t width, int column) {
@@ -225,6 +242,9 @@ class FileCheck {
       } else if (id == kXid6EmulatorId && c[q + 2] > 8) {
         Raise(Id::EmulatorCode, {kColXid6Emulator},
               u"xid6のSPC作成元が" + Decimal(c[q + 2]) + u"で、0〜8の範囲外です");
+      } else if (id == kXid6DateId) {
+        const std::uint32_t date = LE32(c, q + 4);
+        PartialDate(date >> 16, (date >> 8) & 0xFF, date & 0xFF, kColXid6DumpDate, u"xid6");
       }
       q = static_cast<std::size_t>(itemEnd);
       // Padded: zero bytes up to the next four, within the chunk.

@@ -202,6 +202,12 @@ std::vector<Crafted> CraftedFiles() {
             .Xid6(Body(Replaced(SetItems(), 0x05, Xid6Int(0x05, (2019u << 16) | (2u << 8) | 30u))))
             .bytes}},
       {"bad-date", "a text-layout date that is none", {Id666Only(1).Text(0x9E, "2019/02/30", 11).bytes}},
+      {"bad-date", "binary-layout month 0, shown as no date", {BinaryId666(1).Byte(0x9F, 0).bytes}},
+      {"bad-date",
+       "xid6 day 0, shown as no date",
+       {Id666Only(1)
+            .Xid6(Body(Replaced(SetItems(), 0x05, Xid6Int(0x05, (2019u << 16) | (5u << 8)))))
+            .bytes}},
       {"no-length", "no ID666 length, no chunk", {Id666Only(1).Text(0xA9, "", 3).bytes}},
       {"no-fade",
        "no ID666 fade, a chunk without one",
@@ -618,6 +624,7 @@ TEST(CheckTest, RowsWithoutAFileAreCheckedByTheirTextsAlone) {
                                            {kColXid6Artist, u"Other"}}));
   list.Append(TextRow(PathToText(dir.path() / "missing.spc"), {{kColXid6DumpDate, u"2019/02/30"}}));
   list.Append(TextRow(u"", {}));
+  EXPECT_TRUE(CheckList(TagList(), Cp932()).empty());
   const std::vector<Finding> findings = CheckList(list, Cp932());
   std::vector<std::pair<std::size_t, std::string>> got;
   for (const Finding& f : findings) got.emplace_back(f.row, f.code);
