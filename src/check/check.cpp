@@ -342,12 +342,13 @@ std::vector<Finding> CheckList(const TagList& list, const CodePage& cp, const Ch
   const std::size_t total = list.size();
   const std::size_t helpers = total > 1 ? HelperCount() : 0;
   Work work(list, cp);
-  bool stopped = false;
-  {
+  // The hooks are the calling thread's: once before any row (the helpers
+  // may take every row before this thread takes one), then now and then.
+  if (hooks.progress) hooks.progress(0, total);
+  bool stopped = hooks.stop && hooks.stop();
+  if (!stopped) {
     Helpers<Work> threads(work, helpers);
-    // The hooks are the calling thread's: now and then, and after its
-    // first row.
-    auto last = std::chrono::steady_clock::now() - kHookInterval;
+    auto last = std::chrono::steady_clock::now();
     work.Run([&] {
       const auto now = std::chrono::steady_clock::now();
       if (now - last < kHookInterval) return true;

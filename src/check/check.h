@@ -30,7 +30,7 @@ struct Finding {
 };
 
 // Both are called on the calling thread only, about every 20 ms while the
-// rows are checked (the first time after its first row); neither may change
+// rows are checked (the first time before any row); neither may change
 // the list.
 struct CheckHooks {
   // Rows done, of the list's size; once more with both equal at the end,

@@ -8,15 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include <xxhash.h>
+
 #include "check/texts.h"
 #include "tags/columns.h"
 #include "tags/xid6_items.h"
 #include "text/format.h"
 #include "text/parse.h"
-
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-#include <immintrin.h>
-#endif
 
 namespace quenda::check {
 
@@ -285,103 +283,6 @@ class FileCheck {
   FileFacts facts_;
 };
 
-constexpr std::uint64_t kPrime1 = 11400714785074694791ULL;
-constexpr std::uint64_t kPrime2 = 14029467366897019727ULL;
-constexpr std::uint64_t kPrime4 = 9650029242287828579ULL;
-
-constexpr std::uint64_t Rotl(std::uint64_t x, int r) {
-  return (x << r) | (x >> (64 - r));
-}
-
-constexpr std::uint64_t Round(std::uint64_t acc, std::uint64_t input) {
-  return Rotl(acc + input * kPrime2, 31) * kPrime1;
-}
-
-// Per lane, what the stripes add: each word, and the product of its halves
-// after it is mixed with a key that moves on from stripe to stripe, so
-// that where a word stands counts too. The machine's byte order: hashes
-// are compared only within one run.
-constexpr std::size_t kStripe = 64;
-constexpr std::size_t kLanes = kStripe / 8;
-constexpr std::uint64_t kKeys[kLanes] = {
-    0xbe4ba423396cfeb8ULL, 0x1cad21f72c81017cULL, 0xdb979083e96dd4deULL, 0x1f67b3b7a4a44072ULL,
-    0x78e5c0cc4ee679cbULL, 0x2172ffcc7dd05a82ULL, 0x8e2443f7744608b8ULL, 0x4c263a81e69035e0ULL};
-constexpr std::uint64_t kKeyStep = 0x9E3779B97F4A7C15ULL;
-
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-// Two lanes to a register: the multiply of 32-bit halves is SSE2's own.
-void AddStripesSse2(const std::uint8_t* p, std::size_t stripes, std::uint64_t (&lanes)[kLanes]) {
-  __m128i acc[kLanes / 2], key[kLanes / 2];
-  const __m128i step = _mm_set1_epi64x(static_cast<long long>(kKeyStep));
-  for (std::size_t i = 0; i < kLanes / 2; ++i) {
-    acc[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 2 * i));
-    key[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeys + 2 * i));
-  }
-  for (; stripes > 0; --stripes, p += kStripe) {
-    for (std::size_t i = 0; i < kLanes / 2; ++i) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      const __m128i k = _mm_xor_si128(v, key[i]);
-      const __m128i high = _mm_shuffle_epi32(k, _MM_SHUFFLE(3, 3, 1, 1));
-      acc[i] = _mm_add_epi64(acc[i], _mm_add_epi64(_mm_mul_epu32(k, high), v));
-      key[i] = _mm_add_epi64(key[i], step);
-    }
-  }
-  for (std::size_t i = 0; i < kLanes / 2; ++i)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 2 * i), acc[i]);
-}
-
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-// The same four lanes to a register, where the processor has AVX2.
-__attribute__((target("avx2"))) void AddStripesAvx2(const std::uint8_t* p, std::size_t stripes,
-                                                    std::uint64_t (&lanes)[kLanes]) {
-  __m256i acc[kLanes / 4], key[kLanes / 4];
-  const __m256i step = _mm256_set1_epi64x(static_cast<long long>(kKeyStep));
-  for (std::size_t i = 0; i < kLanes / 4; ++i) {
-    acc[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 4 * i));
-    key[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kKeys + 4 * i));
-  }
-  for (; stripes > 0; --stripes, p += kStripe) {
-    for (std::size_t i = 0; i < kLanes / 4; ++i) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
-      const __m256i k = _mm256_xor_si256(v, key[i]);
-      const __m256i high = _mm256_shuffle_epi32(k, _MM_SHUFFLE(3, 3, 1, 1));
-      acc[i] = _mm256_add_epi64(acc[i], _mm256_add_epi64(_mm256_mul_epu32(k, high), v));
-      key[i] = _mm256_add_epi64(key[i], step);
-    }
-  }
-  for (std::size_t i = 0; i < kLanes / 4; ++i)
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 4 * i), acc[i]);
-}
-
-void AddStripes(const std::uint8_t* p, std::size_t stripes, std::uint64_t (&lanes)[kLanes]) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
-    AddStripesAvx2(p, stripes, lanes);
-  } else {
-    AddStripesSse2(p, stripes, lanes);
-  }
-}
-#else
-void AddStripes(const std::uint8_t* p, std::size_t stripes, std::uint64_t (&lanes)[kLanes]) {
-  AddStripesSse2(p, stripes, lanes);
-}
-#endif
-#else
-void AddStripes(const std::uint8_t* p, std::size_t stripes, std::uint64_t (&lanes)[kLanes]) {
-  std::uint64_t key[kLanes];
-  std::copy(std::begin(kKeys), std::end(kKeys), key);
-  for (; stripes > 0; --stripes, p += kStripe) {
-    for (std::size_t i = 0; i < kLanes; ++i) {
-      std::uint64_t v;
-      std::memcpy(&v, p + 8 * i, 8);
-      const std::uint64_t k = v ^ key[i];
-      lanes[i] += (k & 0xFFFFFFFFu) * (k >> 32) + v;
-      key[i] += kKeyStep;
-    }
-  }
-}
-#endif
-
 }  // namespace
 
 FileFacts CheckFileBytes(std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
@@ -389,20 +290,7 @@ FileFacts CheckFileBytes(std::span<const std::uint8_t> bytes, std::uint64_t file
 }
 
 std::uint64_t HashBytes(std::span<const std::uint8_t> bytes) {
-  std::uint64_t lanes[kLanes] = {};
-  const std::size_t stripes = bytes.size() / kStripe;
-  AddStripes(bytes.data(), stripes, lanes);
-  // The lanes and the bytes after the last whole stripe, folded as XXH64
-  // folds its input.
-  std::uint64_t h = bytes.size() * kPrime1;
-  for (const std::uint64_t lane : lanes) h = Rotl(h ^ Round(0, lane), 27) * kPrime1 + kPrime4;
-  for (std::size_t i = stripes * kStripe; i < bytes.size(); ++i)
-    h = Rotl(h ^ (bytes[i] * kPrime1), 11) * kPrime2;
-  h ^= h >> 33;
-  h *= kPrime2;
-  h ^= h >> 29;
-  h *= kPrime1;
-  return h ^ (h >> 32);
+  return XXH3_64bits(bytes.data(), bytes.size());
 }
 
 }  // namespace quenda::check

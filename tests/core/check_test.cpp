@@ -804,7 +804,8 @@ TEST(CheckTest, HooksHearOfProgressAndCanStop) {
     EXPECT_EQ(progress[i].second, total);
   }
 
-  // Stopped at once: what the rows checked so far gave, without the folder.
+  // Stopped at once: asked before any row, so nothing is checked, and the
+  // folder's finding, which needs every row, is not given either.
   int asked = 0;
   progress.clear();
   const std::vector<Finding> some =
@@ -814,8 +815,8 @@ TEST(CheckTest, HooksHearOfProgressAndCanStop) {
   EXPECT_EQ(asked, 1);
   // Told once before the stop, and not again after it.
   ASSERT_EQ(progress.size(), 1u);
-  EXPECT_LE(some.size(), total);
-  for (const Finding& f : some) EXPECT_EQ(f.code, "bad-date");
+  EXPECT_EQ(progress.front(), std::make_pair(std::size_t{0}, total));
+  EXPECT_TRUE(some.empty());
 }
 
 }  // namespace
