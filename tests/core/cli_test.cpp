@@ -587,6 +587,7 @@ TEST_F(CliTest, RenameHelpNamesEveryField) {
     const std::string name = "%" + Utf16ToUtf8(field.name) + "%";
     EXPECT_TRUE(Has(help.out, name)) << name;
   }
+}
 
 // A file whose sound image is its own by seed, with a binary-layout tag of
 // zeros (a length and fade of 0): nothing to find in it alone.
