@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -79,7 +80,7 @@ TID6_NAMES::TID6_NAMES(const DialogContext& context, QWidget* parent, NameDirect
   const bool names = direction == NameDirection::NamesFromTags;
   setObjectName(names ? QStringLiteral("ID6_NAMESFROMTAGS") : QStringLiteral("ID6_TAGSFROMNAMES"));
   setWindowTitle(names ? QStringLiteral("タグからファイル名") : QStringLiteral("ファイル名からタグ"));
-  resize(760, 460);
+  resize(760, 520);
 
   CB_Pattern = new QComboBox(this);
   CB_Pattern->setObjectName(QStringLiteral("CB_Pattern"));
@@ -90,10 +91,17 @@ TID6_NAMES::TID6_NAMES(const DialogContext& context, QWidget* parent, NameDirect
     CB_Pattern->setItemData(CB_Pattern->count() - 1, preset.label, Qt::ToolTipRole);
   }
 
-  L_Fields = new QLabel(fieldHelp, this);
+  L_Fields = new QLabel(fieldHelp);
   L_Fields->setObjectName(QStringLiteral("L_Fields"));
   L_Fields->setWordWrap(true);
   L_Fields->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  L_Fields->setMargin(4);
+  // The fields' help scrolls in a few lines: the preview keeps the room.
+  auto* fields = new QScrollArea(this);
+  fields->setObjectName(QStringLiteral("SA_Fields"));
+  fields->setWidget(L_Fields);
+  fields->setWidgetResizable(true);
+  fields->setFixedHeight(6 * fontMetrics().lineSpacing());
 
   E_Replace = new QLineEdit(QStringLiteral("_"), this);
   E_Replace->setObjectName(QStringLiteral("E_Replace"));
@@ -102,7 +110,7 @@ TID6_NAMES::TID6_NAMES(const DialogContext& context, QWidget* parent, NameDirect
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("パターン(&P)"), CB_Pattern);
-  form->addRow(QString(), L_Fields);
+  form->addRow(QStringLiteral("項目"), fields);
   if (names) {
     form->addRow(QStringLiteral("使えない文字の置換(&R)"), E_Replace);
   } else {
@@ -117,6 +125,7 @@ TID6_NAMES::TID6_NAMES(const DialogContext& context, QWidget* parent, NameDirect
   V_Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
   V_Preview->setWordWrap(false);
   V_Preview->verticalHeader()->hide();
+  V_Preview->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   V_Preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   V_Preview->horizontalHeader()->setStretchLastSection(true);
   V_Preview->setColumnWidth(0, 260);

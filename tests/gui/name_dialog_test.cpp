@@ -4,6 +4,7 @@
 #include <QAbstractItemModel>
 #include <QBrush>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,8 +73,11 @@ class NameDialogTest : public QObject {
     QFETCH(bool, replaceShown);
     test::Harness h;
     FakePreview fake;
+    // A help as long as the fields' real one.
+    QStringList help{QStringLiteral("%title% 曲名")};
+    for (int i = 0; i < 14; ++i) help << QStringLiteral("%field%  説明");
     TID6_NAMES d(h.window->Context(), h.window.get(), static_cast<NameDirection>(direction),
-                 Presets(), QStringLiteral("%title% 曲名"), std::ref(fake));
+                 Presets(), help.join(u'\n'), std::ref(fake));
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QCOMPARE(d.windowTitle(), title);
@@ -86,7 +90,10 @@ class NameDialogTest : public QObject {
     QCOMPARE(view->model()->headerData(0, Qt::Horizontal).toString(), firstHeader);
     QCOMPARE(view->model()->rowCount(), 1);
     QCOMPARE(view->model()->index(0, 1).data().toString(), QStringLiteral("%abbr%-%track:2%.spc"));
-    QCOMPARE(test::Find<QLabel>(d, "L_Fields")->text(), QStringLiteral("%title% 曲名"));
+    QVERIFY(test::Find<QLabel>(d, "L_Fields")->text().startsWith(QStringLiteral("%title% 曲名\n")));
+    // The help scrolls; the preview keeps room for many rows.
+    QVERIFY2(view->viewport()->height() >= 10 * view->verticalHeader()->defaultSectionSize(),
+             qPrintable(QString::number(view->viewport()->height())));
     QVERIFY(test::Find<QPushButton>(d, "B_Ok")->isEnabled());
   }
 
