@@ -8,7 +8,11 @@
 #include <string>
 #include <string_view>
 
+#ifdef QUENDA_HAVE_XXH_DISPATCH
+#include <xxh_x86dispatch.h>
+#else
 #include <xxhash.h>
+#endif
 
 #include "check/texts.h"
 #include "tags/columns.h"
@@ -290,7 +294,11 @@ FileFacts CheckFileBytes(std::span<const std::uint8_t> bytes, std::uint64_t file
 }
 
 std::uint64_t HashBytes(std::span<const std::uint8_t> bytes) {
+#ifdef QUENDA_HAVE_XXH_DISPATCH
+  return XXH3_64bits_dispatch(bytes.data(), bytes.size());
+#else
   return XXH3_64bits(bytes.data(), bytes.size());
+#endif
 }
 
 }  // namespace quenda::check
