@@ -142,6 +142,11 @@ void TID6_MAIN::TagsFromNamesClick() {
 
 void TID6_MAIN::NamesFromTagsClick() {
   if (model_->size() == 0) return;
+  // Renames are a step of their own, which a load's step cannot hold.
+  if (loadDepth_ > 0) {
+    StatusBar->showMessage(QStringLiteral("読み込み中はファイル名を変更できません"));
+    return;
+  }
   if (S_Top->isChecked()) S_TopClick();
   const std::vector<std::size_t> rows = CommandRows();
   const TagList& list = model_->list();
