@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "cli/cli_support.h"
-#include "cli/rename_command.h"
 #include "cli/commands.h"
+#include "cli/extract_command.h"
+#include "cli/rename_command.h"
 #include "export/playlist_export.h"
 #include "export/tab_export.h"
 #include "intake/file_kind.h"
@@ -46,6 +47,7 @@ constexpr const char kUsage[] =
     "  export-spl OUT PATH...   load, write the rows' files to OUT as an SPL playlist\n"
     "  rename PATTERN PATH...   load, name the rows' files by a pattern of their tags\n"
     "  check PATH...            load, print what is wrong in the rows and their files\n"
+    "  extract DEST PATH...     load, write the SPC files of archive rows into DEST\n"
     "\n"
     "Options, anywhere among the arguments before '--':\n"
     "  -h, --help               describe the command\n"
@@ -374,6 +376,7 @@ const Command kCommands[] = {
      [](const Args& args) { return RunExport(args, ExportFormat::Playlist); }},
     {"rename", kRenameUsage, 2, RunRename, true},
     {"check", kCheckUsage, 1, RunCheck},
+    {"extract", kExtractUsage, 2, RunExtract},
 };
 
 int Main(int argc, char** argv) {

@@ -461,7 +461,7 @@ TEST_F(CliTest, PathsThatGiveNoRowAreReportedButNotTheFilesOfAFolder) {
             (std::vector<std::string>{
                 "quenda-cli: " + Path("missing.spc").string() + ": cannot open the file",
                 "quenda-cli: " + Path("notes.bin").string() +
-                    ": no SPC file, playlist or tab-separated text; passed over",
+                    ": no SPC file, archive, playlist or tab-separated text; passed over",
             }));
   EXPECT_EQ(Lines(run.out).size(), 2u);
 
