@@ -221,9 +221,11 @@ Walk::Next Walk::Entry(archive* a, archive_entry* entry, std::uint32_t index) {
   }
   // A member claiming more than it may be is not read; in a solid archive
   // passing it over unpacks it all the same, so its claim counts.
+  std::size_t expected = limits_.maxMemberBytes;
   if (archive_entry_size_is_set(entry)) {
     const auto claimed =
         static_cast<std::uint64_t>(std::max<la_int64_t>(0, archive_entry_size(entry)));
+    expected = static_cast<std::size_t>(std::min<std::uint64_t>(claimed, expected));
     if (claimed > limits_.maxMemberBytes) {
       ++report_.tooLarge;
       if (claimed > limits_.maxTotalBytes - std::min(bytes_, limits_.maxTotalBytes)) {
@@ -236,12 +238,14 @@ Walk::Next Walk::Entry(archive* a, archive_entry* entry, std::uint32_t index) {
   }
 
   // Read up to one byte past the limit, to tell a member that claimed less
-  // than it holds (or nothing).
+  // than it holds (or nothing). The buffer grows with what is read: an SPC
+  // member of 66 kB never costs a megabyte of fresh memory.
   const std::size_t cap = limits_.maxMemberBytes + 1;
-  if (data_.size() < cap) data_.resize(cap);
+  if (data_.size() < expected + 1) data_.resize(expected + 1);
   std::size_t got = 0;
   while (got < cap) {
-    const la_ssize_t n = archive_read_data(a, data_.data() + got, cap - got);
+    if (got == data_.size()) data_.resize(std::min(cap, data_.size() * 2));
+    const la_ssize_t n = archive_read_data(a, data_.data() + got, data_.size() - got);
     if (n == 0) break;
     if (n < 0) {
       if (archive_read_has_encrypted_entries(a) > 0 && n != ARCHIVE_FATAL) {

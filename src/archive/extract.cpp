@@ -71,12 +71,12 @@ ExtractFailure WriteNewFile(const fs::path& target, std::span<const std::uint8_t
 }
 
 // The folder name an archive's members go into; nullopt when the archive's
-// name without its extension could not be one.
+// name without its extension is none (".." of "...rsn"). The archive's name
+// is the user's, not a stranger's: it is taken as the system took it.
 std::optional<fs::path> FolderName(const fs::path& archive) {
-  const std::u16string stem = PathToText(archive.stem());
-  const std::optional<std::u16string> safe = SafeMemberPath(stem);
-  if (!safe || *safe != stem) return std::nullopt;
-  return TextToPath(stem);
+  const fs::path stem = archive.stem();
+  if (stem.empty() || stem == "." || stem == "..") return std::nullopt;
+  return stem;
 }
 
 }  // namespace
