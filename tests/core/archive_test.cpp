@@ -359,6 +359,39 @@ TEST_F(ArchiveTest, HostileMembersArePassedOverWithOneReport) {
   EXPECT_EQ(list_.row(0).texts[kColId6SongTitle], u"First");
 }
 
+// The window's one message per archive: why its walk ended, then what it
+// passed over.
+TEST(ArchiveReportTest, TheMessageSaysWhyAndWhatInOneLine) {
+  const auto report = [](ArchiveStop stop, std::size_t notSpc, std::size_t encrypted) {
+    ArchiveReport r;
+    r.archive = "set.rsn";
+    r.stop = stop;
+    r.notSpc = notSpc;
+    r.encrypted = encrypted;
+    return r;
+  };
+  const struct {
+    ArchiveReport report;
+    std::u16string text;
+  } cases[] = {
+      {report(ArchiveStop::None, 2, 1),
+       u"set.rsn: SPCファイルでないもの 2 個、暗号化されたもの 1 個を読み飛ばしました"},
+      {report(ArchiveStop::Damaged, 1, 0),
+       u"set.rsn: アーカイブが途中で壊れています。そこまでを読みました。"
+       u"SPCファイルでないもの 1 個を読み飛ばしました"},
+      {report(ArchiveStop::TooManyEntries, 0, 0),
+       u"set.rsn: 項目が多すぎるため、途中で読むのをやめました"},
+      {report(ArchiveStop::NotArchive, 0, 0), u"set.rsn: 読めるアーカイブではないか、壊れています"},
+      {report(ArchiveStop::CannotOpen, 0, 0), u"set.rsn: アーカイブを開けません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.text));
+    EXPECT_TRUE(c.report.PassedOverAny());
+    EXPECT_EQ(ArchiveReportText(c.report), c.text);
+  }
+  EXPECT_FALSE(report(ArchiveStop::None, 0, 0).PassedOverAny());
+}
+
 // A member's size field, stored in the first local header of a ZIP whose
 // members are stored as they are.
 void ClaimSize(Bytes& zip, std::uint32_t size) {
