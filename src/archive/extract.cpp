@@ -125,8 +125,13 @@ std::vector<Extracted> ExtractMembers(std::span<const ArchiveMember> members,
     byArchive[m.archive].emplace(m.entry, k);
   }
 
-  for (auto& [archive, wanted] : byArchive) {
-    const fs::path folder = destination / *FolderName(archive);
+  // Not a structured binding: lambdas may not capture those in every
+  // compiler yet.
+  for (auto& group : byArchive) {
+    const fs::path& archive = group.first;
+    const auto& wanted = group.second;
+    const fs::path folderName = *FolderName(archive);
+    const fs::path folder = destination / folderName;
     std::vector<fs::path> written;
     std::size_t left = wanted.size();
     const ArchiveReport report = WalkArchive(
@@ -140,9 +145,8 @@ std::vector<Extracted> ExtractMembers(std::span<const ArchiveMember> members,
             --left;
             const fs::path relative = TextToPath(found.path);
             const fs::path target = folder / relative;
-            if (!MakeFolders(destination, relative.parent_path().empty()
-                                              ? *FolderName(archive)
-                                              : *FolderName(archive) / relative.parent_path())) {
+            const fs::path parent = relative.parent_path();
+            if (!MakeFolders(destination, parent.empty() ? folderName : folderName / parent)) {
               results[k] = Failed(ExtractFailure::FolderFailed, members[k]);
               continue;
             }
