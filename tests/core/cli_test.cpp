@@ -721,6 +721,19 @@ TEST_F(CliTest, ApplyLeavesTheRowsOfAnArchiveUnwritten) {
   EXPECT_NE(test::ReadAll(a_), SpcImage().Text(0x2E, "A", 32).bytes);
 }
 
+// A member is never renamed, and holds no other row's rename back.
+TEST_F(CliTest, RenameLeavesTheRowsOfAnArchiveAlone) {
+  const fs::path archive = WriteSetArchive(dir_, "set.7z");
+  const Bytes before = test::ReadAll(archive);
+  const CliRun run = Cli({"rename", "%title%", "set.7z", "set/a.spc"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out),
+            (std::vector<std::string>{archive.string() + "/disc/01.spc\t\tin-archive",
+                                      RenameLine(a_, Path("set/A.spc"), "renamed")}));
+  EXPECT_TRUE(fs::exists(Path("set/A.spc")));
+  EXPECT_EQ(test::ReadAll(archive), before);
+}
+
 TEST_F(CliTest, ExtractWritesTheMembersAndNeverOverAFile) {
   const fs::path archive = WriteSetArchive(dir_, "odd\\name.zip.7z");
   fs::create_directory(Path("out"));
