@@ -45,6 +45,7 @@ core="$build/bench/quenda_core_bench"
 gui="$build/bench/quenda_gui_bench"
 run load "$core" 'BM_Load|BM_Part' "$reps"
 run check "$core" 'BM_Check(Load|List)' "$reps"
+run archive "$core" 'BM_Archive(Folder|7z|Zip)' "$reps"
 run write "$core" 'BM_RewriteSideBySide' 3
 run exports "$core" 'BM_TabExport|BM_TabImport|BM_SplExport' "$reps"
 run sort "$core" 'BM_SortRows|BM_SortOrderTwoKeys|BM_FindRows' "$reps"

@@ -98,6 +98,16 @@ def main(folder):
         row("  processor time of all threads vs the load's", fmt(cpu_check, ms), fmt(cpu_load, ms),
             fmt(cpu_check / cpu_load, "x"), "(info)", None)
 
+    for cache, label in [(0, "warm"), (1, "cold")]:
+        ratio_row(f"List a 30-member 7z archive, {label}, vs the same files in a folder",
+                  median(runs, f"BM_Archive7z/{cache}/real_time"),
+                  median(runs, f"BM_ArchiveFolder/{cache}/real_time"), ms, 3,
+                  base_label="folder ")
+        ratio_row(f"  the same as a ZIP archive, {label}",
+                  median(runs, f"BM_ArchiveZip/{cache}/real_time"),
+                  median(runs, f"BM_ArchiveFolder/{cache}/real_time"), ms, 3,
+                  base_label="folder ")
+
     ratio_row("Window load 20,000 vs quenda-cli list",
               median(runs, "BM_WindowLoad/20000/real_time"),
               median(runs, "BM_CliList/20000/real_time"), ms, 1.3, base_label="cli ")

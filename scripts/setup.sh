@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgme-dev python3
-  libacl1-dev libattr1-dev libicu-dev libxxhash-dev
+  libacl1-dev libattr1-dev libicu-dev libxxhash-dev libarchive-dev
   qt6-base-dev libgl-dev qt6-svg-dev qt6-translations-l10n
   desktop-file-utils appstream shared-mime-info
   fonts-noto-cjk xvfb xauth

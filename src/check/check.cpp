@@ -136,7 +136,9 @@ void Work::Start(std::size_t row, std::uint8_t* buffer, std::deque<Asked>& asked
   const TagRow& r = list_.row(row);
   check::CheckRowTexts(r.texts, cp_, results_[row].raised);
   const std::u16string& path = r.texts[kColFullPath];
-  if (!r.origin || path.empty()) {
+  // A member of an archive is checked by its texts and its set alone: its
+  // bytes are inside the archive, and its full path names no file.
+  if (!r.origin || path.empty() || r.InArchive()) {
     Completed(row);
     return;
   }

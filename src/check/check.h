@@ -65,7 +65,9 @@ struct CheckHooks {
 //   left at 0 or at the ripper's default (180 s with a fade of 10000 ms)
 //   where another row of the folder has a length of its own;
 // - the files against each other: identical sound images (0x100 to 0x101FF).
-// A row without a file gets the findings of its texts and its folder only.
+// A row without a file, and a row read from an archive member (whose
+// folder is its archive), gets the findings of its texts and its folder
+// only.
 //
 // Findings are sorted by row, then code, then columns. When stop answers
 // true the check ends and returns what it found in the rows checked by then,

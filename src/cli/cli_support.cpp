@@ -86,8 +86,53 @@ const char* WriteFailureReason(WriteFailure failure) {
       return "not written: the file changed after it was loaded";
     case WriteFailure::CannotWrite:
       return "not written: the new content could not be stored (a full disk?)";
+    case WriteFailure::InArchive:
+      return "not written: the file is inside an archive (extract it first)";
   }
   return "not written";
+}
+
+std::string ArchiveReportLine(const ArchiveReport& report) {
+  std::string line = PathUtf8(report.archive) + ": ";
+  const std::string detail = report.detail.empty() ? "" : " (" + report.detail + ")";
+  switch (report.stop) {
+    case ArchiveStop::None:
+      break;
+    case ArchiveStop::CannotOpen:
+      return line + "cannot open the archive";
+    case ArchiveStop::NotArchive:
+      return line + "no archive that can be read, or damaged" + detail;
+    case ArchiveStop::Encrypted:
+      line += "encrypted" + detail + "; the rest cannot be read";
+      break;
+    case ArchiveStop::Damaged:
+      line += "the archive is damaged" + detail + "; read up to there";
+      break;
+    case ArchiveStop::TooManyEntries:
+      line += "too many entries; the rest was not read";
+      break;
+    case ArchiveStop::TooManyBytes:
+      line += "unpacks to too many bytes; the rest was not read";
+      break;
+  }
+  std::string parts;
+  const auto part = [&](std::size_t n, const char* one, const char* many) {
+    if (n == 0) return;
+    parts += parts.empty() ? "" : ", ";
+    parts += Count(n, one, many);
+  };
+  part(report.notSpc, "member that is no SPC file", "members that are no SPC files");
+  part(report.nested, "archive inside the archive", "archives inside the archive");
+  part(report.encrypted, "encrypted member", "encrypted members");
+  part(report.tooLarge, "member larger than 1 MiB", "members larger than 1 MiB");
+  part(report.special, "link or other entry that is no file",
+       "links or other entries that are no files");
+  part(report.unsafeNames, "member whose name could leave its folder",
+       "members whose names could leave their folder");
+  part(report.duplicates, "member named as an earlier one", "members named as earlier ones");
+  if (!parts.empty())
+    line += (report.stop == ArchiveStop::None ? "" : "; ") + ("passed over " + parts);
+  return line;
 }
 
 void ReportCannotOpen(const fs::path& path) {
@@ -161,7 +206,17 @@ Loader::Loader(TagList& list, const CodePage& cp, bool allowCountMismatch)
               {.cannotOpen = [this](const fs::path& path) { CannotOpen(path); },
                .importFailed = [this](const fs::path& path,
                                       const std::exception& e) { ImportFailed(path, e); },
-               .recovered = ReportRecovered}) {}
+               .recovered = ReportRecovered,
+               .archivePassedOver =
+                   [this](const ArchiveReport& report) {
+                     // Members that are no SPC files are how sets come; an
+                     // archive not read to its end is a failure.
+                     if (report.stop != ArchiveStop::None) {
+                       Report(ArchiveReportLine(report));
+                     } else {
+                       ReportError(ArchiveReportLine(report));
+                     }
+                   }}) {}
 
 void Loader::Load(const fs::path& path) {
   std::error_code ec;
@@ -174,9 +229,13 @@ void Loader::Load(const fs::path& path) {
       case FileKind::Spc:
       case FileKind::Playlist:
       case FileKind::TabText:
+      case FileKind::Cabinet:
+      case FileKind::Rar:
+      case FileKind::SevenZipOrZip:
         break;
       default:
-        Report(PathUtf8(path) + ": no SPC file, playlist or tab-separated text; passed over");
+        Report(PathUtf8(path) +
+               ": no SPC file, archive, playlist or tab-separated text; passed over");
         return;
     }
   }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/archive_walk.h"
 #include "intake/list_loader.h"
 #include "io/journal.h"
 #include "tags/tag_list.h"
@@ -33,6 +34,9 @@ std::string PathUtf8(const std::filesystem::path& path);
 void ReportRecovered(const RecoveredJournal& journal);
 // Why a row was not written, for stderr.
 const char* WriteFailureReason(WriteFailure failure);
+// What an archive held that gave no row, or why it was not read to its
+// end, for stderr: "ARCHIVE: ...".
+std::string ArchiveReportLine(const ArchiveReport& report);
 void ReportCannotOpen(const std::filesystem::path& path);
 // "1 file", "2 files".
 std::string Count(std::size_t n, const char* one, const char* many);

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "cli/cli_support.h"
-#include "cli/rename_command.h"
 #include "cli/commands.h"
+#include "cli/extract_command.h"
+#include "cli/rename_command.h"
 #include "export/playlist_export.h"
 #include "export/tab_export.h"
 #include "intake/file_kind.h"
@@ -46,6 +47,7 @@ constexpr const char kUsage[] =
     "  export-spl OUT PATH...   load, write the rows' files to OUT as an SPL playlist\n"
     "  rename PATTERN PATH...   load, name the rows' files by a pattern of their tags\n"
     "  check PATH...            load, print what is wrong in the rows and their files\n"
+    "  extract DEST PATH...     load, write the SPC files of archive rows into DEST\n"
     "\n"
     "Options, anywhere among the arguments before '--':\n"
     "  -h, --help               describe the command\n"
@@ -74,8 +76,13 @@ constexpr const char kListUsage[] =
     "\n"
     "Loads each PATH in the order given as the open command does: folders are\n"
     "scanned with their subfolders, SPC files are added unless already listed,\n"
-    "playlists (.spl .m3u .pls) add the SPC files they name, and tab-separated\n"
-    "text (.txt) is applied to the rows loaded so far (see 'apply --help').\n"
+    "archives (.rsn .rar .7z .zip, or any file whose first bytes are one) add\n"
+    "their SPC members in the archive's order, playlists (.spl .m3u .pls) add\n"
+    "the SPC files they name, and tab-separated text (.txt) is applied to the\n"
+    "rows loaded so far (see 'apply --help').\n"
+    "A member's row names the archive's path, '/', the member's path inside it\n"
+    "(column 33), and the member's file name (column 0); it is read-only: see\n"
+    "'extract --help'.\n"
     "Prints one line per row in list order: the 34 column texts, columns 0 to 33,\n"
     "separated by TAB, in UTF-8, each text escaped (backslash as \\\\, TAB as \\t,\n"
     "LF as \\n, CR as \\r). Every line ends with LF.\n"
@@ -87,10 +94,17 @@ constexpr const char kListUsage[] =
     "\n"
     "Reported on stderr, the loading going on with the next file:\n"
     "  - a PATH that does not exist or cannot be opened, and a PATH that is no\n"
-    "    folder, SPC file, playlist or tab-separated text;\n"
+    "    folder, SPC file, archive, playlist or tab-separated text;\n"
     "  - a playlist or tab-separated text, given as PATH or met in a folder,\n"
     "    that cannot be read or is larger than 64 MiB (it is not read then);\n"
-    "  - tab-separated text not applied for its line count.\n"
+    "  - tab-separated text not applied for its line count;\n"
+    "  - an archive that cannot be read to its end (damaged, encrypted, or\n"
+    "    more than 100,000 entries or 256 MiB unpacked): its members read\n"
+    "    before stay rows.\n"
+    "Said on stderr without changing the status: an archive's members that\n"
+    "give no row (no SPC files, archives inside it, encrypted members, links,\n"
+    "members larger than 1 MiB, names that could leave their folder, a second\n"
+    "member of a name), one line per archive.\n"
     "Passed over without a word, as the window does: the files in a folder,\n"
     "and the files a playlist names, that cannot be opened or are no SPC files\n"
     "(a playlist's lines that name nothing, too).\n"
@@ -105,7 +119,8 @@ constexpr const char kApplyUsage[] =
     "import does, then writes every row back into its SPC file as the \"write all\"\n"
     "command does. Prints \"ok<TAB>path\" or \"failed<TAB>path\" per row in order,\n"
     "the path escaped as 'list' escapes its texts; each failed row's reason\n"
-    "goes to stderr.\n"
+    "goes to stderr. A row read from an archive is never written: it fails\n"
+    "(extract it first).\n"
     "\n"
     "TSV is text in the system code page (CP932 unless QUENDA_CODEPAGE names\n"
     "another). Line i replaces columns 1 to 32 of row i; lines end with CR LF,\n"
@@ -374,6 +389,7 @@ const Command kCommands[] = {
      [](const Args& args) { return RunExport(args, ExportFormat::Playlist); }},
     {"rename", kRenameUsage, 2, RunRename, true},
     {"check", kCheckUsage, 1, RunCheck},
+    {"extract", kExtractUsage, 2, RunExtract},
 };
 
 int Main(int argc, char** argv) {

@@ -49,6 +49,8 @@ const char kRenameUsage[] =
     "  renamed      renamed\n"
     "  failed       not renamed: the reason goes to stderr\n"
     "  unchanged    the file has the name already\n"
+    "  in-archive   the row was read from an archive, whose members are never\n"
+    "               renamed (the new path is empty); the row is left alone\n"
     "  empty        the name built is empty, or only spaces (the new path is empty)\n"
     "  too-long     the name takes more than 255 bytes in UTF-8\n"
     "  duplicate    another row's file is to take the same name\n"
@@ -94,6 +96,8 @@ const char* ConflictText(RenameConflict conflict) {
   switch (conflict) {
     case RenameConflict::None:
       return "ok";
+    case RenameConflict::InArchive:
+      return "in-archive";
     case RenameConflict::Unchanged:
       return "unchanged";
     case RenameConflict::Empty:
@@ -159,7 +163,10 @@ int RunRename(const Args& args) {
   const std::vector<RenamePlanItem> plan = PlanRenames(list, rows, pattern, args.replacement);
   const std::size_t conflicts =
       static_cast<std::size_t>(std::count_if(plan.begin(), plan.end(), [](const auto& item) {
-        return item.conflict != RenameConflict::None && item.conflict != RenameConflict::Unchanged;
+        // Rows left alone hold no other rename back.
+        return item.conflict != RenameConflict::None &&
+               item.conflict != RenameConflict::Unchanged &&
+               item.conflict != RenameConflict::InArchive;
       }));
   if (args.dryRun || conflicts > 0) {
     for (const RenamePlanItem& item : plan) PrintLine(item, ConflictText(item.conflict));

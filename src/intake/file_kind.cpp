@@ -17,8 +17,8 @@ namespace {
 constexpr std::size_t kHeadSize = 11;
 
 // Classes a path by its extension: the part of the file name from its last
-// "." on. All known extensions are four ASCII characters, so anything else is
-// rejected before lower-casing.
+// "." on. All known extensions are three or four ASCII characters (".7z"),
+// so anything else is rejected before lower-casing.
 template <typename CharT>
 FileKind KindByExtension(std::basic_string_view<CharT> path) {
   const auto isDelimiter = [](CharT c) {
@@ -32,19 +32,23 @@ FileKind KindByExtension(std::basic_string_view<CharT> path) {
       break;
     }
   }
-  if (dot == std::basic_string_view<CharT>::npos || path.size() - dot != 4)
-    return FileKind::Unknown;
+  if (dot == std::basic_string_view<CharT>::npos) return FileKind::Unknown;
+  const std::size_t length = path.size() - dot;
+  if (length != 4 && length != 3) return FileKind::Unknown;
 
   char ext[5] = {};
-  for (std::size_t i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < length; ++i) {
     const CharT c = path[dot + i];
     if (c < CharT(0x20) || c > CharT(0x7E)) return FileKind::Unknown;
     char a = static_cast<char>(c);
     if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
     ext[i] = a;
   }
-  const std::string_view e(ext, 4);
+  const std::string_view e(ext, length);
   if (e == ".m3u" || e == ".spl" || e == ".pls") return FileKind::Playlist;
+  // An RSN file is a RAR archive of an SPC set under another name.
+  if (e == ".rsn" || e == ".rar") return FileKind::Rar;
+  if (e == ".zip" || e == ".7z") return FileKind::SevenZipOrZip;
   if (e == ".700" || e == ".7se") return FileKind::Spc700Named;
   if (e == ".spf") return FileKind::Spf;
   if (e == ".txt") return FileKind::TabText;

@@ -26,7 +26,8 @@ enum class FileKind : int {
 };
 
 // The extension tests come first, so a file's content is looked at only when
-// its extension is none of the seven known ones. A rewrite's temporary file
+// its extension is none of the eleven known ones (archives by their
+// extensions .rsn .rar .7z .zip; by their first bytes under any other). A rewrite's temporary file
 // (IsRewriteTempName) is Unknown whatever it holds, so it never becomes a row.
 FileKind ClassifyPath(const std::filesystem::path& path);
 

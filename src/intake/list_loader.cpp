@@ -23,6 +23,13 @@ class ListLoader::Target : public OpenTarget {
   void AddRow(const fs::path&, RowTexts texts, std::optional<FileStamp> stamp) override {
     loader_.list_.AppendRead(std::move(texts), stamp);
   }
+  void AddArchiveRow(ArchiveMember member, RowTexts texts,
+                     std::optional<FileStamp> archiveStamp) override {
+    loader_.list_.AppendArchived(std::move(texts), archiveStamp, std::move(member));
+  }
+  void ArchivePassedOver(const ArchiveReport& report) override {
+    if (loader_.hooks_.archivePassedOver) loader_.hooks_.archivePassedOver(report);
+  }
   void LoadPlaylist(const fs::path& path) override {
     Import(path, [&] { quenda::LoadPlaylist(path, *this); });
   }

@@ -34,6 +34,11 @@ struct ListLoadHooks {
   // A journal of an interrupted in-place write, completed or discarded
   // before its folder's files are read.
   std::function<void(const RecoveredJournal&)> recovered = {};
+  // An archive opened, given or met in a folder, that held members that
+  // gave no row or could not be read to its end: once per such archive
+  // (ArchiveReportText words it for the window). Its SPC members read are
+  // rows all the same.
+  std::function<void(const ArchiveReport&)> archivePassedOver = {};
 };
 
 class ListLoader {
@@ -43,9 +48,10 @@ class ListLoader {
   // list and cp must outlive the loader.
   ListLoader(TagList& list, const CodePage& cp, Hooks hooks = {});
 
-  // Opens path as the open command does (OpenPath): SPC files become rows
-  // unless listed, playlists add the SPC files they name, tab-separated
-  // text replaces the texts of the rows by position. False when a hook
+  // Opens path as the open command does (OpenPath): SPC files and the SPC
+  // members of archives become rows unless listed (a member's row is
+  // read-only: TagRow::InArchive), playlists add the SPC files they name,
+  // tab-separated text replaces the texts of the rows by position. False when a hook
   // stopped the load.
   bool Load(const std::filesystem::path& path, bool recursive = true);
 

@@ -6,12 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "archive/archive_rows.h"
 #include "intake/dir_scan.h"
 #include "intake/file_kind.h"
 #include "intake/read_ahead.h"
 #include "io/byte_source.h"
 #include "io/file_ops.h"
 #include "io/journal.h"
+#include "platform/path_text.h"
 #include "tags/id666.h"
 #include "tags/row_texts.h"
 
@@ -39,6 +41,20 @@ Classed ClassOpened(const fs::path& path, std::unique_ptr<ByteSource> source, Op
   return made;
 }
 
+// The SPC members of an archive, read as the archive is walked.
+void LoadArchive(const fs::path& path, OpenTarget& target) {
+  // The stamp is known before the first member is.
+  std::optional<FileStamp> stamp;
+  const ArchiveReport report = ListArchive(
+      path, target.RowCodePage(),
+      [&](ArchiveRow row) {
+        if (!target.IsPathListed(TextToPath(row.texts[kColFullPath])))
+          target.AddArchiveRow(std::move(row.member), std::move(row.texts), stamp);
+      },
+      &stamp);
+  if (report.PassedOverAny()) target.ArchivePassedOver(report);
+}
+
 void Deliver(const fs::path& path, Classed& made, OpenTarget& target) {
   switch (made.kind) {
     case FileKind::Spc:
@@ -50,9 +66,14 @@ void Deliver(const fs::path& path, Classed& made, OpenTarget& target) {
     case FileKind::TabText:
       target.LoadTabText(path);
       break;
+    case FileKind::Cabinet:
+    case FileKind::Rar:
+    case FileKind::SevenZipOrZip:
+      LoadArchive(path, target);
+      break;
     default:
-      // Folders met in a scan, archives, save states, unreadable and unknown
-      // files are passed over without a word.
+      // Folders met in a scan, save states, unreadable and unknown files are
+      // passed over without a word.
       break;
   }
 }

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <optional>
 
+#include "archive/archive_walk.h"
 #include "io/byte_source.h"
 #include "io/journal.h"
 
 #include "tags/columns.h"
+#include "tags/tag_list.h"
 #include "text/codepage.h"
 
 namespace quenda {
@@ -27,6 +29,15 @@ class OpenTarget {
   // it was read from (nullopt where the system tells none).
   virtual void AddRow(const std::filesystem::path& path, RowTexts texts,
                       std::optional<FileStamp> stamp) = 0;
+  // The row of an SPC file inside an archive, not listed yet (its full path
+  // is MemberPathText of member), and the stamp of the archive.
+  virtual void AddArchiveRow(ArchiveMember member, RowTexts texts,
+                             std::optional<FileStamp> archiveStamp) = 0;
+  // What an archive held that gave no row (members that are no SPC files,
+  // archives inside it, encrypted members, links ...), or why it could not
+  // be read to its end; told once per archive, when anything was passed
+  // over.
+  virtual void ArchivePassedOver(const ArchiveReport& report) { (void)report; }
   virtual void LoadPlaylist(const std::filesystem::path& path) = 0;
   virtual void LoadTabText(const std::filesystem::path& path) = 0;
   // Called after each path has been handled, with how many of how many;
@@ -56,7 +67,9 @@ class OpenTarget {
 // Opens one path as the open dialog, the folder picker or a drop hands it
 // over. A folder is scanned (its subfolders too when recursive); SPC files are
 // added unless listed, playlists and tab-separated text go to their imports,
-// everything else is passed over. Journals of interrupted in-place writes in
+// the SPC members of archives (RSN, RAR, 7z, ZIP, CAB: by extension, or by
+// their first bytes) are added unless listed, in the archive's order
+// (ListArchive), everything else is passed over. Journals of interrupted in-place writes in
 // a scanned folder are recovered first. Each file is opened once; during a folder
 // load the files are opened and their rows read on several threads, and the
 // rows arrive in order. Exceptions of the imports pass through. Returns false

@@ -110,6 +110,8 @@ std::u16string_view RenameConflictText(RenameConflict conflict) {
   switch (conflict) {
     case RenameConflict::None:
       break;
+    case RenameConflict::InArchive:
+      return u"アーカイブ内のファイルの名前は変えられません";
     case RenameConflict::Unchanged:
       return u"名前は変わりません";
     case RenameConflict::Empty:
@@ -135,6 +137,10 @@ std::vector<RenamePlanItem> PlanRenames(const TagList& list, std::span<const std
     RenamePlanItem& item = plan.emplace_back();
     item.row = r;
     item.from = TextToPath(row[kColFullPath]);
+    if (list.row(r).InArchive()) {
+      item.conflict = RenameConflict::InArchive;
+      continue;
+    }
     const std::u16string stem = BuildStem(pattern, row);
     if (OnlySpaces(stem)) {
       item.conflict = RenameConflict::Empty;

@@ -21,6 +21,7 @@ namespace quenda {
 // Only None is renamed.
 enum class RenameConflict : std::uint8_t {
   None,
+  InArchive,  // the row was read from an archive member, which is never renamed
   Empty,      // the stem built is empty or only spaces
   TooLong,    // the new name takes more than kMaxFileNameBytes in UTF-8
   Unchanged,  // the new path is the old one exactly
@@ -34,7 +35,7 @@ std::u16string_view RenameConflictText(RenameConflict conflict);
 struct RenamePlanItem {
   std::size_t row = 0;
   std::filesystem::path from;  // the row's full path
-  std::filesystem::path to;    // in from's folder; empty for Empty
+  std::filesystem::path to;    // in from's folder; empty for Empty and InArchive
   RenameConflict conflict = RenameConflict::None;
 };
 

@@ -41,6 +41,7 @@ enum class WriteFailure : std::uint8_t {
   NotSpc,            // no SPC file (no signature, or far too large)
   ChangedSinceLoad,  // changed on the disk after its row was read
   CannotWrite,       // the new content could not be stored (a full disk ...)
+  InArchive,         // the row was read from an archive member, which is never rewritten
 };
 
 class cID666 {

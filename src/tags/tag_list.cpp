@@ -94,7 +94,25 @@ std::size_t TagList::Append(RowTexts texts, std::optional<RowOrigin> origin) {
 }
 
 std::size_t TagList::AppendRead(RowTexts texts, std::optional<FileStamp> stamp) {
-  return Append(std::move(texts), RowOrigin{stamp, {}});
+  return Append(std::move(texts), RowOrigin{stamp, {}, nullptr});
+}
+
+std::size_t TagList::AppendArchived(RowTexts texts, std::optional<FileStamp> archiveStamp,
+                                    ArchiveMember member) {
+  return Append(
+      std::move(texts),
+      RowOrigin{archiveStamp, {}, std::make_shared<const ArchiveMember>(std::move(member))});
+}
+
+void TagList::MoveOutOfArchive(std::size_t row, const std::filesystem::path& file,
+                               std::optional<FileStamp> stamp) {
+  if (!rows_.at(row).InArchive()) throw std::logic_error("the row was not read from an archive");
+  SetPath(row, file);
+  // The file texts kept stay: the new file holds what the member held.
+  RowOrigin origin = *rows_[row].origin;
+  origin.stamp = stamp;
+  origin.archive.reset();
+  SetOrigin(row, std::move(origin));
 }
 
 void TagList::SetOrigin(std::size_t row, std::optional<RowOrigin> origin) {

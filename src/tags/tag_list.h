@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,14 +29,28 @@ struct FileText {
   std::u16string text;
 };
 
+// The member of an archive (RSN, RAR, 7z, ZIP) a row was read from. Such a
+// row is read-only: an archive is never rewritten, and no write or rename
+// touches it; its member can be extracted into a file of its own.
+struct ArchiveMember {
+  std::filesystem::path archive;  // the archive file, as it was opened
+  std::u16string member;          // the path inside it, folders separated by '/'
+  std::uint32_t entry = 0;        // its place among the archive's entries, from 0
+
+  bool operator==(const ArchiveMember&) const = default;
+};
+
 // What a row read from its file remembers of it: the file's stamp, so that
 // a write refuses a file changed since, and the file's texts of the cells
 // changed since, so that a write leaves a row nobody changed alone and a
 // view can mark what changed. Only changed cells are kept: a fill over a
 // column of every row keeps one text per row, not 34.
 struct RowOrigin {
-  std::optional<FileStamp> stamp;
+  std::optional<FileStamp> stamp;   // of the archive, for a row read from one
   std::vector<FileText> fileTexts;  // by the order of first change
+  // The member the row was read from; null for a row read from a file of
+  // its own. Shared: rows are copied into the undo history.
+  std::shared_ptr<const ArchiveMember> archive;
 
   // The file's text of column; null while the cell was never changed.
   const std::u16string* FileTextOf(int column) const;
@@ -54,6 +69,11 @@ struct TagRow {
   // Whether the row differs from what its file gave it; false for a row
   // without a file.
   bool Changed() const { return origin && !origin->Unchanged(texts); }
+  // The archive member the row was read from; null for a row with a file
+  // of its own or none. Such a row is read-only (see ArchiveMember).
+  const ArchiveMember* InArchive() const {
+    return origin && origin->archive ? origin->archive.get() : nullptr;
+  }
   // Whether the cell's text differs from what the file gave.
   bool CellChanged(int column) const;
   // The cell's text as the file gave it.
@@ -191,6 +211,10 @@ class TagList {
   std::size_t Append(RowTexts texts, std::optional<RowOrigin> origin = std::nullopt);
   // Adds the row of a file just read, remembering its texts and stamp.
   std::size_t AppendRead(RowTexts texts, std::optional<FileStamp> stamp);
+  // Adds the row of an archive member just read, remembering its texts, the
+  // member and the archive's stamp; the row is read-only.
+  std::size_t AppendArchived(RowTexts texts, std::optional<FileStamp> archiveStamp,
+                             ArchiveMember member);
   // Makes room for rows more rows at once. A list that grows by doubling
   // moves all its rows now and then, a stall that a long load feels.
   void Reserve(std::size_t rows);
@@ -210,6 +234,13 @@ class TagList {
   // file takes the rename back by renaming the file again and calling this
   // with the old path. The observer hears of it.
   void SetPath(std::size_t row, const std::filesystem::path& path);
+  // Gives a row read from an archive member the file that member was
+  // extracted to (holding the member's bytes, of the stamp given): the row
+  // names the file as SetPath does, is no longer read-only and keeps its
+  // edits, which now differ from that file. Not recorded, like SetPath; the
+  // observer hears of it. A row not read from an archive: std::logic_error.
+  void MoveOutOfArchive(std::size_t row, const std::filesystem::path& file,
+                        std::optional<FileStamp> stamp);
   enum class CheckChange { Check, Uncheck, Invert };
   // Ticks, unticks or flips every row, as one batch.
   void CheckAll(CheckChange change);

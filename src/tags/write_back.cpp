@@ -181,6 +181,11 @@ std::vector<WriteResult> WriteRows(std::span<const RowToWrite> rows, const CodeP
   };
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const RowToWrite& row = rows[r];
+    if (row.origin && row.origin->archive) {
+      // Its full path names no file; an archive is never rewritten.
+      results[r].failure = WriteFailure::InArchive;
+      continue;
+    }
     if (row.origin && row.origin->Unchanged(*row.texts)) {
       // Nothing to write, provided the file is still what the row shows.
       const std::optional<FileStamp>& loaded = row.origin->stamp;
@@ -230,6 +235,8 @@ std::u16string_view WriteFailureText(WriteFailure failure) {
       return u"読み込んだ後にほかのプログラムが変更しています";
     case WriteFailure::CannotWrite:
       return u"書き込めませんでした (ディスクの空き不足など)";
+    case WriteFailure::InArchive:
+      return u"アーカイブ内のファイルには書き込めません (展開すると書き込めます)";
   }
   return {};
 }
@@ -256,8 +263,7 @@ std::vector<WriteResult> WriteListRows(TagList& list, std::span<const std::size_
   for (std::size_t k = 0; k < rows.size(); ++k) {
     if (!results[k].written) continue;
     list.SetChecked(rows[k], false);
-    if (!results[k].unchanged)
-      list.SetOrigin(rows[k], RowOrigin{results[k].stamp, {}});
+    if (!results[k].unchanged) list.SetOrigin(rows[k], RowOrigin{results[k].stamp, {}, nullptr});
   }
   return results;
 }

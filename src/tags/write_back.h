@@ -40,7 +40,8 @@ struct WriteResult {
 };
 
 // Writes each row as WriteRow does, in order, and tells for each what came
-// of it. A row that still shows what its file gave is not written: it
+// of it. A row read from an archive member is never written (InArchive),
+// changed or not. A row that still shows what its file gave is not written: it
 // counts as written, and its file is not touched (unless the file is gone
 // or changed: that is told as for any row). A row whose file changed on
 // the disk since the row was read is refused. The files are replaced in

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_maker.h"
 #include "check/check.h"
 #include "naming/name_pattern.h"
 #include "spc_image.h"
@@ -461,7 +462,7 @@ TEST_F(CliTest, PathsThatGiveNoRowAreReportedButNotTheFilesOfAFolder) {
             (std::vector<std::string>{
                 "quenda-cli: " + Path("missing.spc").string() + ": cannot open the file",
                 "quenda-cli: " + Path("notes.bin").string() +
-                    ": no SPC file, playlist or tab-separated text; passed over",
+                    ": no SPC file, archive, playlist or tab-separated text; passed over",
             }));
   EXPECT_EQ(Lines(run.out).size(), 2u);
 
@@ -671,6 +672,102 @@ TEST_F(CliTest, CheckHelpListsEveryCodeWithItsSeverity) {
   }
   EXPECT_EQ(listed, kinds);
   EXPECT_TRUE(Has(Cli({"--help"}).out, "  check PATH...")) << "the commands' list names it";
+}
+
+// An archive of a set: its SPC member, and a text that is none.
+fs::path WriteSetArchive(const TempDir& dir, const char* name) {
+  return dir.Write(name, test::MakeArchive(test::ArchiveFormat::SevenZip,
+                                           {test::File("disc/01.spc",
+                                                       SpcImage().Text(0x2E, "Arc", 32).bytes),
+                                            test::File("info.txt", Bytes{'h', 'i'})}));
+}
+
+TEST_F(CliTest, ListShowsAnArchivesMembersAndSaysOnceWhatItPassedOver) {
+  const fs::path archive = WriteSetArchive(dir_, "set.rsn.7z");
+  const CliRun run = Cli({"list", "set.rsn.7z", "set/a.spc"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> rows = Lines(run.out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(Field(rows[0], 0), "01.spc");
+  EXPECT_EQ(Field(rows[0], 2), "Arc");
+  EXPECT_EQ(Field(rows[0], 33), archive.string() + "/disc/01.spc");
+  EXPECT_EQ(Field(rows[1], 33), a_.string());
+  EXPECT_EQ(run.err, "quenda-cli: " + archive.string() +
+                         ": passed over 1 member that is no SPC file\n");
+
+  // An archive that cannot be read to its end is a failure; the others'
+  // rows come all the same.
+  dir_.Write("broken.zip", "PK\x03\x04 and no more");
+  const CliRun broken = Cli({"list", "broken.zip", "set.rsn.7z"});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(Lines(broken.out).size(), 1u);
+  const std::vector<std::string> err = Lines(broken.err);
+  ASSERT_EQ(err.size(), 2u) << broken.err;
+  EXPECT_TRUE(err[0].starts_with("quenda-cli: " + Path("broken.zip").string() + ": ")) << err[0];
+  EXPECT_TRUE(Has(err[0], "damaged") || Has(err[0], "no archive")) << err[0];
+}
+
+TEST_F(CliTest, ApplyLeavesTheRowsOfAnArchiveUnwritten) {
+  const fs::path archive = WriteSetArchive(dir_, "set.7z");
+  const Bytes before = test::ReadAll(archive);
+  dir_.Write("two.txt", "\tNew\t\r\n\tNew A\t\r\n");
+  const CliRun run = Cli({"apply", "two.txt", "set.7z", "set/a.spc"});
+  EXPECT_EQ(run.status, 1);
+  const std::string member = archive.string() + "/disc/01.spc";
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"failed\t" + member, "ok\t" + a_.string()}));
+  EXPECT_TRUE(Has(run.err, member + ": not written: the file is inside an archive (extract it first)"))
+      << run.err;
+  EXPECT_EQ(test::ReadAll(archive), before);
+  EXPECT_NE(test::ReadAll(a_), SpcImage().Text(0x2E, "A", 32).bytes);
+}
+
+// A member is never renamed, and holds no other row's rename back.
+TEST_F(CliTest, RenameLeavesTheRowsOfAnArchiveAlone) {
+  const fs::path archive = WriteSetArchive(dir_, "set.7z");
+  const Bytes before = test::ReadAll(archive);
+  const CliRun run = Cli({"rename", "%title%", "set.7z", "set/a.spc"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out),
+            (std::vector<std::string>{archive.string() + "/disc/01.spc\t\tin-archive",
+                                      RenameLine(a_, Path("set/A.spc"), "renamed")}));
+  EXPECT_TRUE(fs::exists(Path("set/A.spc")));
+  EXPECT_EQ(test::ReadAll(archive), before);
+}
+
+TEST_F(CliTest, ExtractWritesTheMembersAndNeverOverAFile) {
+  const fs::path archive = WriteSetArchive(dir_, "odd\\name.zip.7z");
+  fs::create_directory(Path("out"));
+  const fs::path extracted = Path("out") / "odd\\name.zip" / "disc" / "01.spc";
+
+  const CliRun run = Cli({"extract", "out", archive.string(), "set/a.spc"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // The archive's name holds a backslash: escaped as list escapes it.
+  const std::string escapedMember = Path("odd\\\\name.zip.7z").string() + "/disc/01.spc";
+  const std::string escapedFile =
+      (Path("out") / "odd\\\\name.zip" / "disc" / "01.spc").string();
+  EXPECT_EQ(run.out, escapedMember + "\t" + escapedFile + "\textracted\n");
+  EXPECT_EQ(test::ReadAll(extracted), SpcImage().Text(0x2E, "Arc", 32).bytes);
+  EXPECT_EQ(Field(Lines(Cli({"list", extracted.string()}).out)[0], 2), "Arc");
+
+  // Again: the file has the name, and stays as it is.
+  dir_.Write(extracted.lexically_relative(dir_.path()), "the user's own");
+  const CliRun again = Cli({"extract", "out", archive.string()});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.out, escapedMember + "\t\tfailed\n");
+  EXPECT_TRUE(Has(again.err, escapedMember + ": not extracted: something has the name already"))
+      << again.err;
+  EXPECT_EQ(test::ReadAll(extracted), Bytes(std::string_view("the user's own").begin(),
+                                            std::string_view("the user's own").end()));
+  EXPECT_EQ(test::ListFolder(extracted.parent_path()), (std::vector<std::string>{"01.spc"}));
+
+  const CliRun noFolder = Cli({"extract", "missing", archive.string()});
+  EXPECT_EQ(noFolder.status, 1);
+  EXPECT_TRUE(Has(noFolder.err, "no folder to extract into")) << noFolder.err;
+  EXPECT_FALSE(fs::exists(Path("missing")));
+  EXPECT_EQ(Cli({"extract", "out"}).status, 2);
+  const CliRun help = Cli({"extract", "--help"});
+  EXPECT_TRUE(help.out.starts_with("Usage: quenda-cli extract")) << help.out;
+  EXPECT_TRUE(Has(Cli({"--help"}).out, "  extract DEST PATH..."));
 }
 
 }  // namespace

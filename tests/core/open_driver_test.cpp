@@ -61,7 +61,9 @@ TEST_F(OpenDriverTest, ListedPathIsNotAddedAgain) {
   EXPECT_TRUE(target_.calls.empty());
 }
 
-TEST_F(OpenDriverTest, OnlySpcPlaylistsAndTextAreHandled) {
+// Archives are walked for their SPC members; these hold none and are no
+// archives at all, which each one's report says.
+TEST_F(OpenDriverTest, OnlySpcPlaylistsTextAndArchivesAreHandled) {
   dir_.Write("in/archive.zip", "PK\x03\x04 spc files inside");
   dir_.Write("in/archive.cab", "MSCF");
   dir_.Write("in/archive.rar", "Rar!");
@@ -76,7 +78,11 @@ TEST_F(OpenDriverTest, OnlySpcPlaylistsAndTextAreHandled) {
   dir_.Write("in/list.PLS", "");
   EXPECT_TRUE(OpenPath(dir_.path() / "in", target_));
   EXPECT_EQ(target_.calls,
-            (Calls{"playlist in/list.PLS", "playlist in/list.m3u", "row in/renamed.sp5"}));
+            (Calls{"passed over in/archive.7z", "passed over in/archive.cab",
+                   "passed over in/archive.rar", "passed over in/archive.zip",
+                   "playlist in/list.PLS", "playlist in/list.m3u", "row in/renamed.sp5"}));
+  for (const ArchiveReport& report : target_.reports)
+    EXPECT_NE(report.stop, ArchiveStop::None) << report.archive;
   // Every file was looked at, even those passed over.
   ASSERT_FALSE(target_.progress.empty());
   EXPECT_EQ(target_.progress.back(), std::make_pair(std::size_t{12}, std::size_t{12}));
@@ -93,7 +99,7 @@ TEST_F(OpenDriverTest, SinglePathsGoWhereTheirKindSays) {
   const std::string spc(image.begin(), image.end());
   const Case cases[] = {
       {"spc", "one.spc", spc, {"row one.spc"}},  {"playlist", "one.spl", "", {"playlist one.spl"}},
-      {"text", "one.TXT", "", {"text one.TXT"}}, {"zip", "one.zip", "PK", {}},
+      {"text", "one.TXT", "", {"text one.TXT"}}, {"zip", "one.zip", "PK", {"passed over one.zip"}},
       {"missing", "none.spc", std::nullopt, {}},
   };
   for (const Case& c : cases) {

@@ -2,8 +2,10 @@
 
 #include <stdexcept>
 
+#include "archive/archive_rows.h"
 #include "intake/playlist_import.h"
 #include "io/byte_source.h"
+#include "platform/path_text.h"
 #include "tags/id666.h"
 #include "tags/row_texts.h"
 
@@ -30,6 +32,21 @@ void RecordingTarget::AddRow(const fs::path& path, RowTexts texts, std::optional
   order.push_back(path);
   rows[path] = std::move(texts);
   stamps[path] = stamp;
+}
+
+void RecordingTarget::AddArchiveRow(ArchiveMember member, RowTexts texts,
+                                    std::optional<FileStamp> archiveStamp) {
+  const fs::path path = TextToPath(MemberPathText(member));
+  calls.push_back("member " + Rel(path));
+  order.push_back(path);
+  rows[path] = std::move(texts);
+  stamps[path] = archiveStamp;
+  members.push_back(std::move(member));
+}
+
+void RecordingTarget::ArchivePassedOver(const ArchiveReport& report) {
+  calls.push_back("passed over " + Rel(report.archive));
+  reports.push_back(report);
 }
 
 void RecordingTarget::LoadPlaylist(const fs::path& path) {

@@ -32,6 +32,11 @@ class RecordingTarget : public OpenTarget {
   bool IsPathListed(const std::filesystem::path& path) override;
   void AddRow(const std::filesystem::path& path, RowTexts texts,
               std::optional<FileStamp> stamp) override;
+  // Recorded as "member ARCHIVE/MEMBER", as a row of that path.
+  void AddArchiveRow(ArchiveMember member, RowTexts texts,
+                     std::optional<FileStamp> archiveStamp) override;
+  // Recorded as "passed over ARCHIVE".
+  void ArchivePassedOver(const ArchiveReport& report) override;
   // Recorded; followed through the playlist import when followPlaylists is
   // set; then throws when throwFromPlaylist is set.
   void LoadPlaylist(const std::filesystem::path& path) override;
@@ -48,7 +53,9 @@ class RecordingTarget : public OpenTarget {
   std::size_t stopAfter = 0;  // stop at this Progress call; 0: never
   bool stopScan = false;
 
-  std::vector<std::string> calls;            // "row a.spc", "playlist l.m3u", "text t.txt"
+  std::vector<std::string> calls;      // "row a.spc", "playlist l.m3u", "text t.txt"
+  std::vector<ArchiveMember> members;  // of the archive rows, in order
+  std::vector<ArchiveReport> reports;
   std::vector<std::filesystem::path> order;  // rows added, in order
   std::map<std::filesystem::path, RowTexts> rows;
   std::map<std::filesystem::path, std::optional<FileStamp>> stamps;
