@@ -41,6 +41,7 @@
 #include "components/shoperation.h"
 #include "components/tag_list_model.h"
 #include "components/window_snap.h"
+#include "archive/archive_walk.h"
 #include "intake/import_file.h"
 #include "intake/list_loader.h"
 #include "intake/tab_import.h"
@@ -388,6 +389,8 @@ void TID6_MAIN::BuildMenus() {
                    {K(Qt::CTRL | Qt::Key_P)}, &TID6_MAIN::S_SaveSPLClick);
   S_SaveFRM = item(S_Save, "S_SaveFRM", QStringLiteral("FRM(&F)"), {K(Qt::CTRL | Qt::Key_O)},
                    &TID6_MAIN::S_SaveFRMClick);
+  extract_ = item(S_File, "Extract", QStringLiteral("アーカイブから展開(&E)..."), none,
+                  &TID6_MAIN::ExtractClick);
   separator(S_File, "N_02");
   S_Exit = item(S_File, "S_Exit", QStringLiteral("終了(&X)"), none, &TID6_MAIN::S_ExitClick);
 
@@ -652,7 +655,11 @@ bool TID6_MAIN::LoadPath(const fs::path& path) {
              return answer->second;
            },
        .subfoldersPassedOver = [this](std::size_t count) { subfoldersPassedOver_ += count; },
-       .recovered = [this](const RecoveredJournal& journal) { recovered_.push_back(journal); }});
+       .recovered = [this](const RecoveredJournal& journal) { recovered_.push_back(journal); },
+       .archivePassedOver =
+           [this](const ArchiveReport& report) {
+             archiveTexts_ << ToQString(ArchiveReportText(report));
+           }});
   return loader.Load(path, S_DirRecursive->isChecked());
 }
 
@@ -690,6 +697,7 @@ void TID6_MAIN::LoadPaths(const std::vector<fs::path>& paths) {
   if (loadDepth_++ == 0) {
     rowsBeforeLoad_ = model_->size();
     subfoldersPassedOver_ = 0;
+    archiveTexts_.clear();
     stopRequested_ = false;
     stopLoad_->setEnabled(true);
   }
@@ -716,6 +724,9 @@ void TID6_MAIN::LoadPaths(const std::vector<fs::path>& paths) {
     parts << QStringLiteral("%1 件読み込みました")
                  .arg(rows > rowsBeforeLoad_ ? rows - rowsBeforeLoad_ : 0);
     if (subfoldersPassedOver_ > 0) parts << QStringLiteral("サブフォルダは検索していません");
+    // One sentence per archive that passed members over; the full list
+    // waits in the status bar's tip when there are many.
+    parts << archiveTexts_;
     parts << RecoveredTexts();
     StatusBar->showMessage(parts.join(QStringLiteral("。")));
   }
@@ -861,13 +872,25 @@ void TID6_MAIN::WriteRows(const std::vector<std::size_t>& rows) {
     results = WriteListRows(model_->list(), rows, *codePage_);
   }
   QStringList failed;
+  std::size_t inArchives = 0;
   for (std::size_t k = 0; k < rows.size(); ++k) {
     if (results[k].written) continue;
+    // Rows of archives are left out by design, not failures.
+    if (results[k].failure == WriteFailure::InArchive) {
+      ++inArchives;
+      continue;
+    }
     failed << model_->PathText(rows[k]) + QStringLiteral(" — ") +
                   ToQString(WriteFailureText(results[k].failure));
   }
-  ShowWriteResult(results.size() - static_cast<std::size_t>(failed.size()),
+  ShowWriteResult(results.size() - inArchives - static_cast<std::size_t>(failed.size()),
                   static_cast<std::size_t>(failed.size()));
+  if (inArchives > 0) {
+    StatusBar->showMessage(
+        StatusBar->currentMessage() +
+        QStringLiteral("。アーカイブ内の %1 行は書き込みませんでした（展開すると書き込めます）")
+            .arg(inArchives));
+  }
   if (!failed.isEmpty()) {
     prompt_->FailureList(
         this,

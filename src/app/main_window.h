@@ -141,6 +141,10 @@ class TID6_MAIN : public QMainWindow {
   void S_SaveCSVClick();
   void S_SaveSPLClick();
   void S_SaveFRMClick();
+  // Extracts the members of the selected archive rows into a folder the
+  // user picks (one subfolder per archive, never over a file); the rows
+  // then stand for the new files and can be written.
+  void ExtractClick();
   void S_ExitClick();
   void S_ID666EditClick();
   void S_ID666FillClick();
@@ -193,6 +197,7 @@ class TID6_MAIN : public QMainWindow {
   QAction* S_SaveCSV = nullptr;
   QAction* S_SaveSPL = nullptr;
   QAction* S_SaveFRM = nullptr;
+  QAction* extract_ = nullptr;
   QAction* S_Exit = nullptr;
   QMenu* S_Edit = nullptr;
   QAction* undo_ = nullptr;
@@ -329,6 +334,7 @@ class TID6_MAIN : public QMainWindow {
   int loadDepth_ = 0;
   std::size_t rowsBeforeLoad_ = 0;
   std::size_t subfoldersPassedOver_ = 0;
+  QStringList archiveTexts_;  // what the archives of the load passed over
   // Journals of interrupted writes recovered during a load or at start.
   std::vector<RecoveredJournal> recovered_;
   bool stopRequested_ = false;

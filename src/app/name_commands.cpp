@@ -168,6 +168,10 @@ void TID6_MAIN::NamesFromTagsClick() {
         case RenameConflict::Unchanged:
           row.note = QStringLiteral("変更なし");
           break;
+        case RenameConflict::InArchive:
+          // Left alone, as an unchanged row is: it blocks nothing.
+          row.note = ToQString(RenameConflictText(item.conflict));
+          break;
         default:
           row.conflict = true;
           row.note = ToQString(RenameConflictText(item.conflict));

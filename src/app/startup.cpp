@@ -77,12 +77,15 @@ StartPaths SortStartPaths(const std::vector<fs::path>& arguments, const fs::path
       case FileKind::Spc:
       case FileKind::Playlist:
       case FileKind::TabText:
+      case FileKind::Rar:
+      case FileKind::SevenZipOrZip:
+      case FileKind::Cabinet:
         sorted.open.push_back(path);
         break;
       default:
         sorted.refused << text + QStringLiteral(
-                                     " — SPCファイル、プレイリスト、タブ区切りテキストの"
-                                     "いずれでもありません");
+                                     " — SPCファイル、プレイリスト、タブ区切りテキスト、"
+                                     "アーカイブのいずれでもありません");
         break;
     }
   }

@@ -2,6 +2,11 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QGuiApplication>
 #include <QPalette>
 #include <utility>
@@ -21,6 +26,28 @@ Qt::Alignment ColumnAlignment(int column) {
   return kColumns[static_cast<std::size_t>(column)].align == ColumnAlign::Center
              ? Qt::AlignHCenter | Qt::AlignVCenter
              : Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// A small padlock in the text's colour, drawn once: no icon theme is
+// needed for it.
+const QIcon& LockIcon() {
+  static const QIcon icon = [] {
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = QGuiApplication::palette().color(QPalette::Text);
+    painter.setPen(QPen(ink, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(3, 1, 6, 7), 0, 180 * 16);
+    painter.drawLine(QPointF(3, 4.5), QPointF(3, 6));
+    painter.drawLine(QPointF(9, 4.5), QPointF(9, 6));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawRect(QRectF(1.5, 6, 9, 5.5));
+    return QIcon(pixmap);
+  }();
+  return icon;
 }
 
 }  // namespace
@@ -55,8 +82,26 @@ QVariant TagListModel::data(const QModelIndex& index, int role) const {
   const auto row = static_cast<std::size_t>(index.row());
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
       return ToQString(list_.row(row).texts[static_cast<std::size_t>(index.column())]);
+    case Qt::ToolTipRole: {
+      const QString text = ToQString(list_.row(row).texts[static_cast<std::size_t>(index.column())]);
+      if (index.column() == kColFileName && list_.row(row).InArchive()) {
+        return text + QStringLiteral("\n（アーカイブ内のファイル: 読み取り専用。ファイル → "
+                                     "アーカイブから展開 で書き込めるようになります）");
+      }
+      return text;
+    }
+    case Qt::FontRole: {
+      // A row of an archive member is read-only: its name in italics, with
+      // a lock before it.
+      if (index.column() != kColFileName || !list_.row(row).InArchive()) return QVariant();
+      QFont font;
+      font.setItalic(true);
+      return font;
+    }
+    case Qt::DecorationRole:
+      if (index.column() != kColFileName || !list_.row(row).InArchive()) return QVariant();
+      return LockIcon();
     case Qt::CheckStateRole:
       if (index.column() != kColFileName) return QVariant();
       return list_.row(row).checked ? Qt::Checked : Qt::Unchecked;

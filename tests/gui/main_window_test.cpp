@@ -137,7 +137,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("S_File") << "S_File"
                             << "ファイル(&F)"
                             << QStringList{"S_Open", "S_OpenFolder", "N_01",  "S_Write",
-                                           "S_Save", "N_02",         "S_Exit"};
+                                           "S_Save", "Extract",      "N_02",  "S_Exit"};
     QTest::newRow("S_Write") << "S_Write"
                              << "ID666書き込み"
                              << QStringList{"S_WriteNowPos", "S_WriteCheckAll", "S_WriteAll"};
@@ -217,6 +217,7 @@ class MainWindowTest : public QObject {
     row("Redo", "やり直し(&Y)", QKeySequence(Qt::CTRL | Qt::Key_Y));
     row("Find", "検索して選択(&G)", QKeySequence(Qt::CTRL | Qt::Key_E));
     row("Check", "タグ検査(&K)", QKeySequence(Qt::CTRL | Qt::Key_K));
+    row("Extract", "アーカイブから展開(&E)...", none);
     row("TagsFromNames", "ファイル名からタグ(&N)...", none);
     row("NamesFromTags", "タグからファイル名(&M)...", none);
     row("PreviewWrites", "書き込み前に変更を確認", none, true);

@@ -69,7 +69,7 @@ QStringList ButtonTextsOf(const std::function<void()>& command) {
 
 const QString kCannotOpen = QStringLiteral(" — 開けません");
 const QString kOtherKind =
-    QStringLiteral(" — SPCファイル、プレイリスト、タブ区切りテキストのいずれでもありません");
+    QStringLiteral(" — SPCファイル、プレイリスト、タブ区切りテキスト、アーカイブのいずれでもありません");
 
 }  // namespace
 
