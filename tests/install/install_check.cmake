@@ -41,7 +41,8 @@ set(expected
   # The Help menu opens these beside the executable.
   "${PREFIX}/bin/README.TXT" "${PREFIX}/bin/HISTORY.TXT"
   "${desktop}" "${metainfo}" "${mime_package}"
-  "${share}/icons/hicolor/scalable/apps/${APP_ID}.svg")
+  "${share}/icons/hicolor/scalable/apps/${APP_ID}.svg"
+  "${share}/man/man1/quenda.1" "${share}/man/man1/quenda-cli.1")
 foreach(size ${icon_sizes})
   list(APPEND expected "${share}/icons/hicolor/${size}x${size}/apps/${APP_ID}.png")
 endforeach()
@@ -130,6 +131,20 @@ if(DESKTOP_FILE_VALIDATE)
   endif()
 else()
   message(WARNING "SKIPPED: desktop-file-validate is not installed (Debian: desktop-file-utils)")
+endif()
+
+# The manual pages render without a warning.
+find_program(GROFF groff)
+if(GROFF)
+  foreach(page quenda quenda-cli)
+    execute_process(COMMAND "${GROFF}" -man -ww -z -Tutf8 "${share}/man/man1/${page}.1"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
+      fail("groff -man -ww ${page}.1:\n${out}${err}")
+    endif()
+  endforeach()
+else()
+  message(WARNING "SKIPPED: groff is not installed (Debian: groff-base)")
 endif()
 
 find_program(APPSTREAMCLI appstreamcli)
