@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -586,8 +587,21 @@ void TID6_MAIN::S_TopClick() {
   S_Top->toggle();
 }
 
+QString HelpFilePath(const QString& programDir, const QString& fileName) {
+  const QDir dir(programDir);
+  const QString beside = dir.filePath(fileName);
+  const QStringList candidates{beside,
+                               QDir::cleanPath(dir.filePath(QStringLiteral("../share/doc/quenda/")) +
+                                               QLatin1Char('/') + fileName),
+                               QStringLiteral("/usr/share/doc/quenda/") + fileName};
+  for (const QString& candidate : candidates) {
+    if (QFileInfo(candidate).isFile()) return candidate;
+  }
+  return beside;
+}
+
 void TID6_MAIN::OpenBesideProgram(const QString& fileName) {
-  opener_(QDir(QCoreApplication::applicationDirPath()).filePath(fileName));
+  opener_(HelpFilePath(QCoreApplication::applicationDirPath(), fileName));
 }
 
 void TID6_MAIN::S_ReadmeClick() {

@@ -63,6 +63,13 @@ QString ToQtFilter(const QString& filter);
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogSpec& spec);
 
 // A menu item's caption, and the name of its key as the menu shows it.
+// Where the Help menu finds fileName (README.TXT, HISTORY.TXT) for a program
+// in programDir: beside it, as a build or an unpacked copy keeps it; else in
+// the documentation folder of its installation prefix
+// (programDir/../share/doc/quenda), or the system's (/usr/share/doc/quenda).
+// The path beside the program when none holds it, so the opener can say so.
+QString HelpFilePath(const QString& programDir, const QString& fileName);
+
 QString MenuCaption(const QAction* action);
 QString MenuKeyLabel(const QAction* action);
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMap>
@@ -25,6 +26,7 @@
 #include "components/shoperation.h"
 #include "components/tag_list_model.h"
 #include "dialogs/find_dialog.h"
+#include "components/qt_text.h"
 #include "gui_support.h"
 #include "io/journal.h"
 #include "spc_image.h"
@@ -1094,6 +1096,36 @@ class MainWindowTest : public QObject {
     h.Make();
     h.Action(command)->trigger();
     QCOMPARE(h.opened, QStringList{QDir(QCoreApplication::applicationDirPath()).filePath(file)});
+  }
+
+  // Beside the program first (a build, an unpacked copy), then the
+  // documentation folder of the prefix it was installed in.
+  void helpFindsItsTextsWhereTheyWereInstalled_data() {
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("beside") << QStringList{"bin/README.TXT", "share/doc/quenda/README.TXT"}
+                            << "bin/README.TXT";
+    QTest::newRow("installed") << QStringList{"share/doc/quenda/README.TXT"}
+                               << "share/doc/quenda/README.TXT";
+    QTest::newRow("a folder of the name is none") << QStringList{"bin/README.TXT/x"}
+                                                  << "bin/README.TXT";
+    QTest::newRow("nowhere") << QStringList{} << "bin/README.TXT";
+  }
+  void helpFindsItsTextsWhereTheyWereInstalled() {
+    QFETCH(QStringList, present);
+    QFETCH(QString, found);
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "bin");
+    for (const QString& file : present) dir.Write(ToPath(file), "text");
+    const QString root = PathQString(dir.path());
+    const QString path = HelpFilePath(root + QStringLiteral("/bin"), QStringLiteral("README.TXT"));
+    // /usr/share/doc/quenda may hold it on a machine where it is installed.
+    if (found == QStringLiteral("bin/README.TXT") && !present.contains(found) &&
+        QFileInfo::exists(QStringLiteral("/usr/share/doc/quenda/README.TXT"))) {
+      QCOMPARE(path, QStringLiteral("/usr/share/doc/quenda/README.TXT"));
+      return;
+    }
+    QCOMPARE(QDir::cleanPath(path), QDir::cleanPath(root + QLatin1Char('/') + found));
   }
 };
 

@@ -38,8 +38,8 @@ set(icon_sizes 16 24 32 48 64 128 256)
 # --- Every file in its place ----------------------------------------------
 set(expected
   "${PREFIX}/bin/quenda" "${PREFIX}/bin/quenda-cli"
-  # The Help menu opens these beside the executable.
-  "${PREFIX}/bin/README.TXT" "${PREFIX}/bin/HISTORY.TXT"
+  # The Help menu finds these in the prefix's documentation folder.
+  "${share}/doc/quenda/README.TXT" "${share}/doc/quenda/HISTORY.TXT"
   "${desktop}" "${metainfo}" "${mime_package}"
   "${share}/icons/hicolor/scalable/apps/${APP_ID}.svg"
   "${share}/man/man1/quenda.1" "${share}/man/man1/quenda-cli.1")
