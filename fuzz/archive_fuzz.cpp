@@ -4,6 +4,11 @@
 // file. The RAR seeds are libarchive's own test files (tests/data/README.md
 // tells their origin and licence); the 7z and ZIP seeds were written by
 // libarchive, with a duplicate and a climbing name among their members.
+//
+// libarchive itself allocates what a header claims while it reads the
+// header, before any limit of ours applies (2 GiB seen for a forged one).
+// Until the walk refuses such headers itself, fuzz/archive.options lets
+// this target make that allocation rather than report it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

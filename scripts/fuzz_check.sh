@@ -18,9 +18,14 @@ for target in build-fuzz/fuzz/*_fuzz; do
   seeds="fuzz/corpus/$name"
   log="$scratch/$name.log"
   mkdir -p "$scratch/$name"
+  # Options of one target, where it has any (fuzz/NAME.options).
+  options=()
+  if [ -f "fuzz/$name.options" ]; then
+    read -r -a options < "fuzz/$name.options"
+  fi
   # Seeds given as files are only run, never added to.
   if "$target" "$seeds"/* >"$log" 2>&1 &&
-     "$target" -max_total_time="$seconds" -artifact_prefix="$scratch/$name-" \
+     "$target" ${options[@]+"${options[@]}"} -max_total_time="$seconds" -artifact_prefix="$scratch/$name-" \
        "$scratch/$name" "$seeds" >>"$log" 2>&1; then
     echo "fuzz $name: seeds and ${seconds}s of mutations passed"
     passed=$((passed + 1))
