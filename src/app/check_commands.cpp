@@ -131,10 +131,7 @@ void TID6_MAIN::SelectFindingsOfCheck() {
   }
   const std::string code = findings_->finding(current.row()).code;
   // Paths to rows once, for checks that found thousands.
-  std::unordered_map<std::u16string, std::size_t> rowOf;
-  const TagList& list = model_->list();
-  rowOf.reserve(list.size());
-  for (std::size_t r = 0; r < list.size(); ++r) rowOf.emplace(list.row(r).texts[kColFullPath], r);
+  const auto rowOf = RowsByPath();
   std::vector<std::size_t> rows;
   for (const Finding& f : findings_->findings()) {
     if (f.code != code) continue;

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "dialogs/dialog_context.h"
@@ -294,6 +295,8 @@ class TID6_MAIN : public QMainWindow {
   std::vector<std::size_t> CommandRows() const;
   // The row whose full path is path, if one is.
   std::optional<std::size_t> RowOfPath(const std::filesystem::path& path) const;
+  // Every row by its full path, for commands that look up many at once.
+  std::unordered_map<std::u16string, std::size_t> RowsByPath() const;
   // The dock of the check's findings, made at the first check.
   void BuildCheckDock();
   // A click on a finding: selects its row and the cell of its first column.

@@ -80,6 +80,14 @@ std::vector<std::size_t> TID6_MAIN::CommandRows() const {
   return rows;
 }
 
+std::unordered_map<std::u16string, std::size_t> TID6_MAIN::RowsByPath() const {
+  std::unordered_map<std::u16string, std::size_t> rows;
+  const TagList& list = model_->list();
+  rows.reserve(list.size());
+  for (std::size_t r = 0; r < list.size(); ++r) rows.emplace(list.row(r).texts[kColFullPath], r);
+  return rows;
+}
+
 std::optional<std::size_t> TID6_MAIN::RowOfPath(const fs::path& path) const {
   const std::u16string text = PathToText(path);
   const TagList& list = model_->list();
@@ -212,13 +220,16 @@ void TID6_MAIN::FinishRenames(const std::vector<RenameRecord>& done, const QStri
       std::vector<RenameRecord> back;
       QStringList refused;
       const std::vector<RenameRecord>& records = *standing;
+      const auto rowOf = RowsByPath();
       for (const RenameOutcome& outcome : RevertRenames(records, SystemFileOps())) {
         const RenameRecord& record = records[outcome.item];
         if (!outcome.done) {
           refused << ToQString(outcome.error);
           continue;
         }
-        if (const auto row = RowOfPath(record.to)) model_->list().SetPath(*row, record.from);
+        if (const auto row = rowOf.find(PathToText(record.to)); row != rowOf.end()) {
+          model_->list().SetPath(row->second, record.from);
+        }
         back.push_back(record);
       }
       // Made again on redo: only what was taken back.
@@ -230,9 +241,12 @@ void TID6_MAIN::FinishRenames(const std::vector<RenameRecord>& done, const QStri
     };
     const auto redo = [this, standing] {
       std::vector<RenamePlanItem> again;
+      const auto rowOf = RowsByPath();
       for (const RenameRecord& record : *standing) {
-        const auto row = RowOfPath(record.from);
-        if (row) again.push_back({*row, record.from, record.to, RenameConflict::None});
+        const auto row = rowOf.find(PathToText(record.from));
+        if (row != rowOf.end()) {
+          again.push_back({row->second, record.from, record.to, RenameConflict::None});
+        }
       }
       std::vector<RenameRecord> made;
       QStringList refused;
