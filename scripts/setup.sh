@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-svg-dev qt6-translations-l10n
   desktop-file-utils appstream shared-mime-info groff-base
   fonts-noto-cjk xvfb xauth
+  dpkg-dev lintian
 )
 
 missing=()

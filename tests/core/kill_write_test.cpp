@@ -430,10 +430,12 @@ TEST(RewriteTempName, LeftoversNoWriterHoldsAreRemoved) {
   const pid_t elsewhere = ::fork();
   if (elsewhere == 0) {
     const char held = HoldLikeAWriter(dir.path() / heldElsewhere) >= 0 ? '1' : '0';
-    (void)::write(ready[1], &held, 1);
+    if (::write(ready[1], &held, 1) != 1) ::_exit(1);
     ::pause();
     ::_exit(0);
   }
+  // A child that dies before it reports ends the read instead of blocking it.
+  ::close(ready[1]);
   char held = 0;
   ASSERT_EQ(::read(ready[0], &held, 1), 1);
   ASSERT_EQ(held, '1');
