@@ -24,29 +24,6 @@ constexpr const char* kDefaultCodePage = "CP932";
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr std::size_t kFailed = static_cast<std::size_t>(-1);
 
-// Single bytes that Windows code page 932 maps and glibc's tables lack.
-struct ExtraByte {
-  unsigned char byte;
-  char16_t unit;
-};
-constexpr ExtraByte kWindows932Extras[] = {
-    {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3},
-};
-
-char16_t ExtraUnit(unsigned char byte) {
-  for (const ExtraByte& extra : kWindows932Extras) {
-    if (extra.byte == byte) return extra.unit;
-  }
-  return 0;
-}
-
-int ExtraByteFor(char16_t unit) {
-  for (const ExtraByte& extra : kWindows932Extras) {
-    if (extra.unit == unit) return extra.byte;
-  }
-  return -1;
-}
-
 // Names of code page 932 as iconv knows it, compared without case, "-" and
 // "_". IBM-943 is IBM's counterpart with the same double-byte table.
 bool IsWindows932Name(const std::string& name) {
@@ -181,7 +158,7 @@ class IconvCodePage final : public CodePage {
         // A bad or cut-off sequence: one character for its first byte, then
         // go on with the next byte.
         const auto byte = static_cast<unsigned char>(*in);
-        const char16_t extra = windows932_ ? ExtraUnit(byte) : 0;
+        const char16_t extra = windows932_ ? Windows932ExtraUnit(byte) : 0;
         if (produced == out.size()) out.resize(out.size() * 2);
         out[produced++] = extra != 0 ? extra : kReplacement;
         ++in;
@@ -218,7 +195,7 @@ class IconvCodePage final : public CodePage {
       } else if (inLeft > 0 && (error == EILSEQ || error == EINVAL)) {
         const std::size_t at = static_cast<std::size_t>(in - begin) / sizeof(char16_t);
         const std::size_t units = CharUnitsAt(text, at);
-        const int extra = windows932_ && units == 1 ? ExtraByteFor(text[at]) : -1;
+        const int extra = windows932_ && units == 1 ? Windows932ExtraByte(text[at]) : -1;
         if (produced == out.size()) out.resize(out.size() * 2);
         if (extra >= 0) {
           out[produced++] = static_cast<char>(extra);
@@ -244,7 +221,7 @@ class IconvCodePage final : public CodePage {
     for (std::size_t i = 0; i < text.size();) {
       const std::size_t units = CharUnitsAt(text, i);
       const std::u16string_view one = text.substr(i, units);
-      const int extra = windows932_ && units == 1 ? ExtraByteFor(one[0]) : -1;
+      const int extra = windows932_ && units == 1 ? Windows932ExtraByte(one[0]) : -1;
       if (extra >= 0) {
         out.push_back(static_cast<char>(extra));
       } else {

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace quenda {
 
@@ -47,6 +49,7 @@ class WindowsCodePage final : public CodePage {
     // the basic plane.
     basicPlaneOnly_ = GetCPInfo(page_, &info) && info.MaxCharSize <= 2;
     noEncodeOptions_ = TakesNoEncodeOptions(id);
+    windows932_ = id == 932;
     asciiIdentical_ = ProbeAscii();
   }
 
@@ -98,6 +101,26 @@ class WindowsCodePage final : public CodePage {
         clean.push_back(unit);
       }
     }
+    if (!windows932_) return EncodeRun(clean);
+    // The bytes of their own 932 has, written here whatever the system's
+    // table holds; the runs between them go to the conversion.
+    std::string out;
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < clean.size(); ++i) {
+      const int extra = Windows932ExtraByte(clean[i]);
+      if (extra < 0) continue;
+      out += EncodeRun(std::u16string_view(clean).substr(runStart, i - runStart));
+      out.push_back(static_cast<char>(extra));
+      runStart = i + 1;
+    }
+    out += EncodeRun(std::u16string_view(clean).substr(runStart));
+    return out;
+  }
+
+ private:
+  // Text free of unpaired surrogates to bytes.
+  std::string EncodeRun(std::u16string_view clean) const {
+    if (clean.empty()) return std::string();
     // No best fit: a character is held only when it reads back as itself
     // (no "e" for "é").
     const DWORD flags = noEncodeOptions_ ? DWORD{0} : DWORD{WC_NO_BEST_FIT_CHARS};
@@ -113,9 +136,8 @@ class WindowsCodePage final : public CodePage {
     return out;
   }
 
- private:
   static wchar_t* Wide(std::u16string& text) { return reinterpret_cast<wchar_t*>(text.data()); }
-  static const wchar_t* Wide(const std::u16string& text) {
+  static const wchar_t* Wide(std::u16string_view text) {
     return reinterpret_cast<const wchar_t*>(text.data());
   }
 
@@ -157,9 +179,14 @@ class WindowsCodePage final : public CodePage {
             MultiByteToWideChar(page_, MB_ERR_INVALID_CHARS, bytes.data() + i, length, units, 4);
         taken = length;
       }
-      if (written > 0) {
+      const char16_t extra =
+          windows932_ ? Windows932ExtraUnit(static_cast<unsigned char>(bytes[i])) : 0;
+      if (written > 0 && !(extra != 0 && taken == 1)) {
         out.append(reinterpret_cast<const char16_t*>(units), static_cast<std::size_t>(written));
         i += static_cast<std::size_t>(taken);
+      } else if (extra != 0) {
+        out.push_back(extra);
+        ++i;
       } else {
         out.push_back(kReplacement);
         ++i;
@@ -169,6 +196,7 @@ class WindowsCodePage final : public CodePage {
   }
 
   UINT page_;
+  bool windows932_ = false;
   bool basicPlaneOnly_ = false;
   bool noEncodeOptions_ = false;
   bool asciiIdentical_ = false;
@@ -177,6 +205,17 @@ class WindowsCodePage final : public CodePage {
 }  // namespace
 
 std::unique_ptr<CodePage> CodePage::System() {
+  // The same override as on other systems, for scripts and tests that must
+  // not depend on the machine's settings.
+  const char* chosen = std::getenv("QUENDA_CODEPAGE");
+  if (chosen != nullptr && *chosen != '\0') {
+    std::unique_ptr<CodePage> page = Named(chosen);
+    if (page == nullptr) {
+      throw std::runtime_error(std::string("QUENDA_CODEPAGE names the code page \"") + chosen +
+                               "\", which Windows does not know");
+    }
+    return page;
+  }
   const UINT id = GetACP();
   if (!IsValidCodePage(id))
     throw std::runtime_error("the system's ANSI code page is not available");

@@ -4,10 +4,12 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/byte_source.h"
 #include "io/file_ops.h"
@@ -63,6 +65,33 @@ HANDLE OpenRead(const fs::path& path) {
                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+constexpr std::wstring_view kTempEnd = L".tmp";
+constexpr std::wstring_view kJournalEnd = L".journal";
+
+// "<name>.quenda-<pid>-<n>-<r><end>", as CreateWorkFile makes them.
+bool IsWorkName(std::wstring_view name, std::wstring_view end) {
+  constexpr std::wstring_view mark = L".quenda-";
+  if (name.size() <= end.size() || name.substr(name.size() - end.size()) != end) return false;
+  const std::size_t at = name.rfind(mark);
+  if (at == std::wstring_view::npos || at == 0) return false;
+  std::wstring_view numbers = name.substr(at + mark.size());
+  numbers.remove_suffix(end.size());
+  int groups = 1;
+  bool digitSeen = false;
+  for (const wchar_t c : numbers) {
+    if (c == L'-') {
+      if (!digitSeen) return false;
+      ++groups;
+      digitSeen = false;
+    } else if (c >= L'0' && c <= L'9') {
+      digitSeen = true;
+    } else {
+      return false;
+    }
+  }
+  return groups == 3 && digitSeen;
+}
+
 class HandleTempFile : public TempFile {
  public:
   HandleTempFile(HANDLE h, fs::path path) : handle_(h), path_(std::move(path)) {}
@@ -108,20 +137,72 @@ class Win32FileOps : public FileOps {
   }
 
   std::unique_ptr<TempFile> CreateTempBeside(const fs::path& target) override {
-    static std::atomic<unsigned> counter{0};
-    thread_local std::minstd_rand random{std::random_device{}()};
-    const std::wstring stem = target.filename().wstring().substr(0, 120) + L".quenda-";
-    for (int attempt = 0; attempt < 32; ++attempt) {
-      const fs::path candidate =
-          target.parent_path() /
-          (stem + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) +
-           L"-" + std::to_wstring(random()) + L".tmp");
-      const HANDLE h = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (h != INVALID_HANDLE_VALUE) return std::make_unique<HandleTempFile>(h, candidate);
-      if (GetLastError() != ERROR_FILE_EXISTS) return nullptr;
+    return CreateWorkFile(target, kTempEnd);
+  }
+
+  std::unique_ptr<TempFile> CreateJournal(const fs::path& target) override {
+    // Beside the file only: a folder that takes no new file leaves the
+    // file unwritten rather than its journal somewhere else.
+    return CreateWorkFile(target, kJournalEnd);
+  }
+
+  bool OverwriteInPlace(const fs::path& target, std::span<const std::uint8_t> bytes,
+                        const FileStamp& identity) override {
+    const HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool ok = GetFileInformationByHandle(h, &info) != 0 &&
+              (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+                  0 &&
+              info.dwVolumeSerialNumber == identity.device &&
+              ((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow) == identity.inode;
+    LARGE_INTEGER start{};
+    ok = ok && SetFilePointerEx(h, start, nullptr, FILE_BEGIN) != 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+      DWORD wrote = 0;
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+      ok = WriteFile(h, bytes.data() + done, want, &wrote, nullptr) != 0 && wrote > 0;
+      done += wrote;
     }
-    return nullptr;
+    ok = ok && SetEndOfFile(h) != 0 && FlushFileBuffers(h) != 0;
+    return CloseHandle(h) != 0 && ok;
+  }
+
+  std::vector<fs::path> ListJournals(const fs::path& folder) override {
+    std::vector<fs::path> found;
+    if (folder.empty()) return found;  // no state folder on Windows
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &entry,
+                                         FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return found;
+    do {
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+          IsWorkName(entry.cFileName, kJournalEnd))
+        found.push_back(folder / entry.cFileName);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  std::optional<std::vector<std::uint8_t>> ReadJournal(const fs::path& journal) override {
+    // Shared with nobody: a journal its writer still has open refuses this.
+    const HANDLE h = CreateFileW(journal.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadFile(h, chunk, sizeof chunk, &got, nullptr) || got == 0 ||
+          bytes.size() + got > kMaxJournalBytes)
+        break;
+      bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    CloseHandle(h);
+    return bytes;
   }
 
   bool CopyPermissions(const fs::path& from, const fs::path& to) override {
@@ -155,6 +236,26 @@ class Win32FileOps : public FileOps {
   }
 
   bool Remove(const fs::path& path) override { return DeleteFileW(path.c_str()) != 0; }
+
+ private:
+  // "<name>.quenda-<pid>-<n>-<r><end>" beside target, made new and shared
+  // with nobody while it is written.
+  static std::unique_ptr<TempFile> CreateWorkFile(const fs::path& target, std::wstring_view end) {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::minstd_rand random{std::random_device{}()};
+    const std::wstring stem = target.filename().wstring().substr(0, 120) + L".quenda-";
+    for (int attempt = 0; attempt < 32; ++attempt) {
+      const fs::path candidate =
+          target.parent_path() /
+          (stem + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) +
+           L"-" + std::to_wstring(random()) + std::wstring(end));
+      const HANDLE h = CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h != INVALID_HANDLE_VALUE) return std::make_unique<HandleTempFile>(h, candidate);
+      if (GetLastError() != ERROR_FILE_EXISTS) return nullptr;
+    }
+    return nullptr;
+  }
 };
 
 }  // namespace
@@ -210,29 +311,8 @@ std::unique_ptr<ByteSource> OpenFileSource(const fs::path& path, OpenStatus* sta
 }
 
 bool IsRewriteTempName(const fs::path& fileName) {
-  // "<name>.quenda-<pid>-<n>-<r>.tmp", as CreateTempBeside makes them.
   const std::wstring_view name = fileName.native();
-  constexpr std::wstring_view mark = L".quenda-";
-  constexpr std::wstring_view end = L".tmp";
-  if (name.size() <= end.size() || name.substr(name.size() - end.size()) != end) return false;
-  const std::size_t at = name.rfind(mark);
-  if (at == std::wstring_view::npos || at == 0) return false;
-  std::wstring_view numbers = name.substr(at + mark.size());
-  numbers.remove_suffix(end.size());
-  int groups = 1;
-  bool digitSeen = false;
-  for (const wchar_t c : numbers) {
-    if (c == L'-') {
-      if (!digitSeen) return false;
-      ++groups;
-      digitSeen = false;
-    } else if (c >= L'0' && c <= L'9') {
-      digitSeen = true;
-    } else {
-      return false;
-    }
-  }
-  return groups == 3 && digitSeen;
+  return IsWorkName(name, kTempEnd) || IsWorkName(name, kJournalEnd);
 }
 
 FileOps& SystemFileOps() {

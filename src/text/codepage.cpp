@@ -14,7 +14,29 @@ namespace {
 // past a cut sees the character the cut falls in whole.
 constexpr std::size_t kLookahead = 16;
 
+struct ExtraByte {
+  unsigned char byte;
+  char16_t unit;
+};
+constexpr ExtraByte kWindows932Extras[] = {
+    {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3},
+};
+
 }  // namespace
+
+char16_t Windows932ExtraUnit(unsigned char byte) {
+  for (const ExtraByte& extra : kWindows932Extras) {
+    if (extra.byte == byte) return extra.unit;
+  }
+  return 0;
+}
+
+int Windows932ExtraByte(char16_t unit) {
+  for (const ExtraByte& extra : kWindows932Extras) {
+    if (extra.unit == unit) return extra.byte;
+  }
+  return -1;
+}
 
 std::string CodePage::EncodeCut(std::u16string_view text, std::size_t maxBytes) const {
   std::string whole = Encode(text);

@@ -35,4 +35,13 @@ class CodePage {
   std::string Cut(std::string_view bytes, std::size_t maxBytes) const;
 };
 
+// Single bytes that Windows' code page 932 maps to characters of their own
+// (0x80 and, in the private use area, 0xA0 and 0xFD to 0xFF). Neither glibc's
+// table nor every Windows implementation carries them, so both builds add
+// them: 932 reads and writes the same on every system.
+// The character of such a byte, or 0.
+char16_t Windows932ExtraUnit(unsigned char byte);
+// The byte of such a character, or -1.
+int Windows932ExtraByte(char16_t unit);
+
 }  // namespace quenda

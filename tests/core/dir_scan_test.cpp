@@ -30,7 +30,7 @@ class DirScanTest : public ::testing::Test {
     scan.Scan(folder, mask, list);
     std::vector<std::string> names;
     for (const fs::path& p : list)
-      names.push_back(p.lexically_relative(dir_.path()).generic_string());
+      names.push_back(test::Utf8(p.lexically_relative(dir_.path())));
     return names;
   }
 
@@ -51,7 +51,7 @@ TEST_F(DirScanTest, FilesFirstInByteOrderThenSubfoldersDepthFirst) {
   for (const char* name :
        {"b.spc", "a.spc", "B.spc", "_z.spc", "\xc3\xa9.spc", "z_last", "sub2/x.spc", "sub1/y.spc",
         "sub1/k.spc", "sub1/deep/z.spc", "sub10/w.spc"}) {
-    File(name);
+    File(test::U8(name));
   }
   fs::create_directories(dir_.path() / "empty");
 

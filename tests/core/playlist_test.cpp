@@ -59,7 +59,7 @@ class PlaylistImportTest : public testing::Test {
   PlaylistImportTest() : target_(dir_.path()) {
     for (const char* spc : {"lists/a.spc", "lists/sub/b.spc", "music/c.spc", "x.spc",
                             "lists/with space.spc", "lists/曲.spc"})
-      dir_.Write(spc, SpcImage().bytes);
+      dir_.Write(test::U8(spc), SpcImage().bytes);
     dir_.Write("lists/spc named.txt", SpcImage().bytes);
     dir_.Write("lists/other.m3u", kBom + Utf16LeBytes(u"a.spc\r\n"));
     dir_.Write("lists/notes", "not an SPC file");
@@ -240,7 +240,7 @@ TEST_F(PlaylistImportTest, WrittenListReadsBackToTheSameFiles) {
       dir_.path() / "lists" / "a.spc",
       dir_.path() / "x.spc",
       dir_.path() / "lists" / "sub" / "b.spc",
-      dir_.path() / "lists" / "曲.spc",
+      dir_.path() / "lists" / test::U8("曲.spc"),
       dir_.path() / "lists" / "with space.spc",
   };
   std::vector<fs::path> unwritable;

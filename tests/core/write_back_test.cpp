@@ -484,7 +484,7 @@ TEST_F(SystemCodePageTest, DoubleByteTitlesAreCutOnCharacterBoundaries) {
 }
 
 TEST_F(SystemCodePageTest, RowSurvivesTheTripThroughItsFile) {
-  const auto path = dir.Write("曲.spc", SpcImage().bytes);
+  const auto path = dir.Write(test::U8("曲.spc"), SpcImage().bytes);
   RowTexts original = FullRow(PathToText(path), u"Binary");
   original[kColFileName] = u"曲.spc";
   ASSERT_TRUE(WriteRow(original, *cp));

@@ -82,7 +82,7 @@ std::vector<std::string> RecordingTarget::Added() const {
 }
 
 std::string RecordingTarget::Rel(const fs::path& path) const {
-  return root_.empty() ? path.generic_string() : path.lexically_relative(root_).generic_string();
+  return Utf8(root_.empty() ? path : path.lexically_relative(root_));
 }
 
 }  // namespace quenda::test

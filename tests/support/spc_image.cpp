@@ -2,14 +2,34 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
 namespace quenda::test {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The streams of MinGW's library open by narrow names only; Windows' wide
+// open takes any name.
+File Open(const fs::path& path, bool write) {
+#ifdef _WIN32
+  return File(_wfopen(path.c_str(), write ? L"wb" : L"rb"));
+#else
+  return File(std::fopen(path.c_str(), write ? "wb" : "rb"));
+#endif
+}
+
+}  // namespace
 
 std::uint8_t PatternByte(std::size_t offset) {
   return static_cast<std::uint8_t>((offset * 7 + 3) ^ (offset >> 8));
@@ -116,6 +136,15 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
+fs::path U8(std::string_view utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
+
 TempDir::TempDir() {
   static std::atomic<unsigned> counter{0};
   std::random_device rd;
@@ -145,10 +174,11 @@ TempDir::~TempDir() {
 fs::path TempDir::Write(const fs::path& relative, const Bytes& bytes) const {
   const fs::path p = path_ / relative;
   fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + p.string());
+  const File out = Open(p, true);
+  const bool ok = out != nullptr &&
+                  std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size() &&
+                  std::fflush(out.get()) == 0;
+  if (!ok) throw std::runtime_error("cannot write " + Utf8(p));
   return p;
 }
 
@@ -157,15 +187,20 @@ fs::path TempDir::Write(const fs::path& relative, std::string_view text) const {
 }
 
 Bytes ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const File in = Open(path, false);
+  if (in == nullptr) throw std::runtime_error("cannot read " + Utf8(path));
+  Bytes bytes;
+  std::uint8_t block[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) bytes.insert(bytes.end(), block, block + n);
+  if (std::ferror(in.get())) throw std::runtime_error("cannot read " + Utf8(path));
+  return bytes;
 }
 
 std::vector<std::string> ListFolder(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(folder))
-    names.push_back(e.path().filename().string());
+    names.push_back(Utf8(e.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }

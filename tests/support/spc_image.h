@@ -49,6 +49,12 @@ Bytes Concat(std::initializer_list<Bytes> parts);
 // The byte the image holds at offset when nobody changed it.
 std::uint8_t PatternByte(std::size_t offset);
 
+// A path from UTF-8 text, and the UTF-8 text of a path with "/" between
+// its names: a plain char string is the system's ANSI code page on Windows,
+// so names beyond ASCII go through these on every system.
+std::filesystem::path U8(std::string_view utf8);
+std::string Utf8(const std::filesystem::path& path);
+
 // A fresh folder for one test, removed with everything in it at the end.
 class TempDir {
  public:
