@@ -1,5 +1,6 @@
 #include "archive/archive_walk.h"
 
+#include <cstdint>
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -121,12 +122,34 @@ std::string ErrorOf(archive* a) {
   return text ? text : "";
 }
 
+// A wide name as UTF-16, whichever width wchar_t has here; a unit that is
+// no character (beyond U+10FFFF, or a lone surrogate of UTF-32) becomes U+FFFD.
+std::u16string FromWide(const wchar_t* wide) {
+  std::u16string out;
+  for (; *wide != L'\0'; ++wide) {
+    const auto c = static_cast<std::uint32_t>(*wide);
+    if constexpr (sizeof(wchar_t) == 2) {
+      out.push_back(static_cast<char16_t>(c));
+    } else if (c >= 0x10000 && c <= 0x10FFFF) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else if (c < 0x10000 && (c < 0xD800 || c > 0xDFFF)) {
+      out.push_back(static_cast<char16_t>(c));
+    } else {
+      out.push_back(u'\uFFFD');
+    }
+  }
+  return out;
+}
+
 // The member's name as text: UTF-8 where libarchive can give it so, else
-// the stored bytes in the names' code page.
+// the stored bytes in the names' code page, else (Windows, where libarchive
+// keeps Unicode names wide and gives them in no other form) the wide name.
 std::u16string NameOf(archive_entry* entry, const CodePage& namesCp) {
   if (const char* utf8 = archive_entry_pathname_utf8(entry); utf8 && IsUtf8(utf8))
     return Utf8ToUtf16(utf8);
   if (const char* bytes = archive_entry_pathname(entry)) return namesCp.Decode(bytes);
+  if (const wchar_t* wide = archive_entry_pathname_w(entry)) return FromWide(wide);
   return {};
 }
 

@@ -143,7 +143,9 @@ std::vector<Extracted> ExtractMembers(std::span<const ArchiveMember> members,
             if (done[k] || members[k].member != found.path) continue;
             done[k] = true;
             --left;
-            const fs::path relative = TextToPath(found.path);
+            // Member paths keep "/" between names; the file's path takes the
+            // system's own separator.
+            const fs::path relative = TextToPath(found.path).make_preferred();
             const fs::path target = folder / relative;
             const fs::path parent = relative.parent_path();
             if (!MakeFolders(destination, parent.empty() ? folderName : folderName / parent)) {

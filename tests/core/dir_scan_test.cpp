@@ -49,16 +49,17 @@ class DirScanTest : public ::testing::Test {
 
 TEST_F(DirScanTest, FilesFirstInByteOrderThenSubfoldersDepthFirst) {
   for (const char* name :
-       {"b.spc", "a.spc", "B.spc", "_z.spc", "\xc3\xa9.spc", "z_last", "sub2/x.spc", "sub1/y.spc",
+       {"b.spc", "a.spc", "C.spc", "_z.spc", "\xc3\xa9.spc", "z_last", "sub2/x.spc", "sub1/y.spc",
         "sub1/k.spc", "sub1/deep/z.spc", "sub10/w.spc"}) {
     File(test::U8(name));
   }
   fs::create_directories(dir_.path() / "empty");
 
   // Byte order puts capitals before small letters and "é" after ASCII; a
-  // folder's own files come before its subfolders.
+  // folder's own files come before its subfolders. (No two names differ in
+  // case only: Windows takes them for one.)
   const std::vector<std::string> expected = {
-      "B.spc",      "_z.spc",     "a.spc",           "b.spc",       "z_last",     "\xc3\xa9.spc",
+      "C.spc",      "_z.spc",     "a.spc",           "b.spc",       "z_last",     "\xc3\xa9.spc",
       "sub1/k.spc", "sub1/y.spc", "sub1/deep/z.spc", "sub10/w.spc", "sub2/x.spc",
   };
   EXPECT_EQ(Scan(dir_.path()), expected);

@@ -45,7 +45,10 @@ NamePattern Pattern(std::u16string_view text) {
 class RenamesTest : public testing::Test {
  protected:
   fs::path Write(const char* relative, const Bytes& bytes) { return dir_.Write(relative, bytes); }
-  fs::path Path(const char* relative) const { return dir_.path() / relative; }
+  // relative has "/" between names; the path the system's own separator.
+  fs::path Path(const char* relative) const {
+    return (dir_.path() / relative).make_preferred();
+  }
 
   void Load(const char* relative = "set") {
     ListLoader loader(list_, Cp932());
@@ -102,7 +105,11 @@ TEST_F(RenamesTest, ThePlanMarksEachConflict) {
   Write("set/g.spc", LongTitled(std::string(251, 'y')));
   Write("set/h.spc", Titled("New"));
   Write("set/i.spc", Titled("Link"));
-  fs::create_symlink(Path("nowhere"), Path("set/Link.spc"));
+  // A dangling link takes a name as a file does; where links cannot be
+  // made (Windows without the privilege), a file takes it.
+  std::error_code noLink;
+  fs::create_symlink(Path("nowhere"), Path("set/Link.spc"), noLink);
+  if (noLink) dir_.Write("set/Link.spc", "a file where the link would be");
   Write("set/j.spc", Titled("Alias"));
   fs::create_hard_link(Path("set/j.spc"), Path("set/Alias.spc"));
   Write("set/k.spc", Titled("   "));

@@ -132,15 +132,16 @@ TEST_F(SingleOpenLoadTest, ManyFilesKeepTheirOrderAndOtherKindsTheirRoads) {
   std::vector<fs::path> spc;
   for (int i = 0; i < 300; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "many/%03d", i);
+    std::snprintf(name, sizeof name, "%03d", i);
+    const fs::path stem = fs::path("many") / name;
     if (i % 50 == 7) {
-      dir_.Write(std::string(name) + ".txt", "text");
+      dir_.Write(stem.string() + ".txt", "text");
     } else if (i % 50 == 8) {
-      dir_.Write(std::string(name) + ".zip", "PK zipped");
+      dir_.Write(stem.string() + ".zip", "PK zipped");
     } else {
-      spc.push_back(
-          dir_.Write(std::string(name) + ".spc",
-                     SpcImage().Text(0x2E, name, 32).Xid6(Xid6Data(0x11, i % 200 + 1)).bytes));
+      spc.push_back(dir_.Write(
+          stem.string() + ".spc",
+          SpcImage().Text(0x2E, "many/" + std::string(name), 32).Xid6(Xid6Data(0x11, i % 200 + 1)).bytes));
     }
   }
   RecordingTarget target;
@@ -334,7 +335,13 @@ TEST_F(ReadAheadTest, PreparedFilesComeBackInOrder) {
     EXPECT_EQ(made.bytes, FileRange(paths[i], kImageSize, 256)) << i;
     if (made.onThread) ++taken;
   }
+#ifdef _WIN32
+  // Windows cannot be asked whether a file's bytes are in its cache without
+  // waiting for them: every file is prepared when taken.
+  EXPECT_EQ(taken, 0);
+#else
   EXPECT_GT(taken, 0) << "no file was prepared on the threads";
+#endif
   EXPECT_LE(taken, onThreads.load());
 }
 
