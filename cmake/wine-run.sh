@@ -8,5 +8,6 @@ prefix="$1"
 shift
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-wineserver -p30 2>/dev/null || true
+# Its own output elsewhere: whoever reads ours would wait for the server.
+wineserver -p30 </dev/null >/dev/null 2>&1 || true
 exec wine "$@"

@@ -10,6 +10,7 @@
 #include "intake/tab_import.h"
 #include "io/byte_source.h"
 #include "naming/file_names.h"
+#include "platform/command_line.h"
 #include "platform/path_text.h"
 #include "text/utf.h"
 
@@ -147,15 +148,15 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 // as they are, so the list shows the paths the user named.
 fs::path Normalise(const char* arg) {
   std::error_code ec;
-  fs::path p = fs::absolute(fs::path(arg), ec);
-  if (ec) p = fs::path(arg);
+  fs::path p = fs::absolute(ArgumentPath(arg), ec);
+  if (ec) p = ArgumentPath(arg);
   p = p.lexically_normal();
   if (!p.has_filename() && p != p.root_path()) p = p.parent_path();
   return p;
 }
 
 std::u16string ArgText(std::string_view arg) {
-  return PathToText(fs::path(std::string(arg)));
+  return PathToText(ArgumentPath(arg));
 }
 
 bool CanOpen(const fs::path& path) {

@@ -25,6 +25,7 @@
 #include "io/byte_source.h"
 #include "io/file_ops.h"
 #include "io/journal.h"
+#include "platform/command_line.h"
 #include "platform/path_text.h"
 #include "tags/columns.h"
 #include "tags/tag_list.h"
@@ -448,7 +449,12 @@ int Main(int argc, char** argv) {
 int main(int argc, char** argv) {
   int status = 2;
   try {
-    status = quenda::Main(argc, argv);
+    quenda::UseBinaryStandardOutput();
+    std::vector<std::string> arguments = quenda::ProgramArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    status = quenda::Main(static_cast<int>(arguments.size()), pointers.data());
   } catch (const std::exception& e) {
     quenda::ReportError(e.what());
   }
