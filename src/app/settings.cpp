@@ -118,8 +118,16 @@ bool SaveSettings(const fs::path& iniPath, const MainSettings& s, const CodePage
 fs::path SettingsPath(const fs::path& executable, const CodePage& cp) {
   fs::path beside = executable;
   beside.replace_extension(".ini");
+  // A program installed into a prefix (bin/ beside share/doc/quenda) sits in
+  // a system folder, which holds no user's settings even where the user may
+  // write it (an administrator): a file there is only used when it is there
+  // already.
+  std::error_code ec;
+  const bool installed =
+      fs::exists(executable.parent_path().parent_path() / "share" / "doc" / "quenda", ec) &&
+      !fs::exists(beside, ec);
   IniFile there;
-  if (CanCreateFileIn(beside) && Usable(there.Load(beside, cp))) return beside;
+  if (!installed && CanCreateFileIn(beside) && Usable(there.Load(beside, cp))) return beside;
 
   // An installed program's folder is not the user's to write, and a file
   // there that is no settings file we can read is not ours to replace: the
@@ -128,7 +136,6 @@ fs::path SettingsPath(const fs::path& executable, const CodePage& cp) {
   const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   if (config.isEmpty()) return beside;  // no home folder: the save will fail quietly
   const fs::path folder = TextToPath(config.toStdU16String()) / "quenda";
-  std::error_code ec;
   fs::create_directories(folder, ec);
   return folder / "quenda.ini";
 }

@@ -53,7 +53,9 @@ bool SaveSettings(const std::filesystem::path& iniPath, const MainSettings& sett
                   const CodePage& cp);
 
 // Beside the executable (its name with ".ini") when that folder is writable
-// and no file is there that cannot be read or decoded in cp; otherwise
+// and no file is there that cannot be read or decoded in cp, and, for a
+// program installed into a prefix (share/doc/quenda beside its bin folder),
+// only when that file is there already; otherwise
 // $XDG_CONFIG_HOME/quenda/quenda.ini (~/.config/quenda/quenda.ini; on
 // Windows the local application data folder), the folder made if needed.
 std::filesystem::path SettingsPath(const std::filesystem::path& executable, const CodePage& cp);

@@ -370,6 +370,26 @@ class SettingsTest : public QObject {
     QVERIFY(SaveSettings(path, s, Cp932()));
     QCOMPARE(LoadSettings(path, Cp932()).h, 444);
   }
+
+  void anInstalledProgramKeepsItsFolderClean() {
+#if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
+    QSKIP("the per-user configuration folder follows XDG_CONFIG_HOME only on X11 desktops");
+#endif
+    test::TempDir dir;
+    EnvGuard guard("XDG_CONFIG_HOME");
+    const fs::path config = dir.path() / "config";
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
+    // bin/ writable, as an administrator finds /usr/bin, beside the
+    // installation's documents.
+    fs::create_directories(dir.path() / "usr" / "bin");
+    dir.Write("usr/share/doc/quenda/README.TXT", "read me");
+    const fs::path program = dir.path() / "usr" / "bin" / "quenda";
+    QCOMPARE(Text(SettingsPath(program, Cp932())), Text(config / "quenda" / "quenda.ini"));
+    QVERIFY(test::ListFolder(dir.path() / "usr" / "bin").empty());
+    // A settings file put beside it on purpose is still used.
+    dir.Write("usr/bin/quenda.ini", WithBom(DefaultMainSection(5)));
+    QCOMPARE(Text(SettingsPath(program, Cp932())), Text(dir.path() / "usr" / "bin" / "quenda.ini"));
+  }
 };
 
 }  // namespace quenda
