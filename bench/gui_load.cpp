@@ -1,4 +1,4 @@
-// Loading a large folder into the window's model next to quenda-cli list on
+// Loading a large folder into the window's model next to the core's load of
 // the same folder, how often the window takes input during that load, and
 // what the list commands cost on a 50,000-row list.
 #include <benchmark/benchmark.h>
@@ -25,7 +25,10 @@
 #include "components/list_history.h"
 #include "components/prompt.h"
 #include "components/tag_list_model.h"
+#include "intake/list_loader.h"
 #include "sample_folder.h"
+#include "tags/tag_list.h"
+#include "text/codepage.h"
 
 namespace quenda::bench {
 namespace {
@@ -93,16 +96,29 @@ const fs::path& WarmFolder(int count) {
   return folder;
 }
 
-void BM_CliList(benchmark::State& state) {
+// The core's load of the same folder, as quenda-cli list and the window's
+// folder command run it, without the window: what the window load is set
+// against. In this process, so that the two take turns in one run.
+void BM_CoreLoad(benchmark::State& state) {
   const fs::path& folder = WarmFolder(static_cast<int>(state.range(0)));
-  const std::string command =
-      std::string(QUENDA_CLI_PATH) + " list '" + folder.string() + "' > /dev/null";
+  const auto cp = CodePage::System();
   for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) state.SkipWithError("quenda-cli list failed");
+    TagList list;
+    ListLoader(list, *cp).Load(folder);
+    state.PauseTiming();
+    const bool complete = list.size() == static_cast<std::size_t>(state.range(0));
+    {
+      TagList gone = std::move(list);  // freed outside the timing, as the window's Clear is
+    }
+    state.ResumeTiming();
+    if (!complete) {
+      state.SkipWithError("not every file was loaded");
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_CliList)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CoreLoad)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The folder command's load into the window, with the repaints and input
 // handling it lets happen; max_gap_ms is the longest the window went without
