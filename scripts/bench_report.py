@@ -179,7 +179,7 @@ class Report:
                   f"{WIDE_SPREAD:.0%} of the median apart.", file=out)
         if self.errors:
             print("\nStopped with an error:", file=out)
-            for e in self.errors:
+            for e in dict.fromkeys(self.errors):  # once each, in order
                 print("  " + e, file=out)
         if results.unreadable:
             print("\nResults that could not be read:", file=out)
