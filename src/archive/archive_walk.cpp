@@ -1,10 +1,10 @@
 #include "archive/archive_walk.h"
 
-#include <cstdint>
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
