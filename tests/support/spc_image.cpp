@@ -175,8 +175,10 @@ fs::path TempDir::Write(const fs::path& relative, const Bytes& bytes) const {
   const fs::path p = path_ / relative;
   fs::create_directories(p.parent_path());
   const File out = Open(p, true);
+  // An empty vector's data() may be null, which fwrite must not get.
   const bool ok = out != nullptr &&
-                  std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size() &&
+                  (bytes.empty() ||
+                   std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size()) &&
                   std::fflush(out.get()) == 0;
   if (!ok) throw std::runtime_error("cannot write " + Utf8(p));
   return p;
@@ -192,7 +194,8 @@ Bytes ReadAll(const fs::path& path) {
   Bytes bytes;
   std::uint8_t block[65536];
   std::size_t n = 0;
-  while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) bytes.insert(bytes.end(), block, block + n);
+  while ((n = std::fread(block, 1, sizeof block, in.get())) > 0)
+    bytes.insert(bytes.end(), block, block + n);
   if (std::ferror(in.get())) throw std::runtime_error("cannot read " + Utf8(path));
   return bytes;
 }
