@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgme-dev python3
-  libacl1-dev libattr1-dev libicu-dev libxxhash-dev libarchive-dev
+  libacl1-dev libattr1-dev libicu-dev libxxhash-dev libarchive-dev liblzma-dev
   qt6-base-dev libgl-dev qt6-svg-dev qt6-translations-l10n
   desktop-file-utils appstream shared-mime-info groff-base
   fonts-noto-cjk xvfb xauth

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "archive/header_check.h"
 #include "archive/member_names.h"
 #include "platform/archive_locale.h"
 #include "platform/path_text.h"
@@ -188,9 +189,21 @@ class Walk {
 void Walk::Run(ByteSource& source, std::uint64_t size) {
   // Names arrive as UTF-8 in every locale (see ArchiveNameLocale).
   const ArchiveNameLocale names;
-  Input in{source, size};
   std::uint8_t head[8] = {};
   const std::size_t got = source.ReadAt(0, head);
+  // What libarchive would allocate for the headers' claims, checked first.
+  const HeaderCheck check = CheckArchiveHeaders(source, size, std::span(head, got), limits_);
+  if (check.stop != ArchiveStop::None) {
+    report_.stop = check.stop;
+    report_.detail = check.detail;
+    return;
+  }
+  // libarchive sees the archive end where a claim runs past the file's end.
+  Input in{source, check.readable};
+  const auto cutShort = [&] {
+    report_.stop = ArchiveStop::Damaged;
+    report_.detail = check.detail;
+  };
 
   const std::unique_ptr<archive, ArchiveFree> owner(archive_read_new());
   archive* a = owner.get();
@@ -210,12 +223,16 @@ void Walk::Run(ByteSource& source, std::uint64_t size) {
   for (std::uint32_t index = 0;; ++index) {
     archive_entry* entry = nullptr;
     const int status = archive_read_next_header(a, &entry);
-    if (status == ARCHIVE_EOF) return;
+    if (status == ARCHIVE_EOF) {
+      if (check.readable < size) cutShort();
+      return;
+    }
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
       // Encrypted headers show only here, in 7z and RAR.
       Stop(
           archive_read_has_encrypted_entries(a) > 0 ? ArchiveStop::Encrypted : ArchiveStop::Damaged,
           a);
+      if (check.readable < size && report_.stop == ArchiveStop::Damaged) cutShort();
       return;
     }
     if (index >= limits_.maxEntries) {
@@ -340,6 +357,8 @@ std::u16string ArchiveReportText(const ArchiveReport& report) {
     case ArchiveStop::TooManyBytes:
       text += u"展開すると大きすぎるため、途中で読むのをやめました";
       break;
+    case ArchiveStop::ClaimsTooMuch:
+      return text + u"ヘッダーがありえない大きさを示しているため、読みませんでした";
   }
   std::u16string parts;
   const auto part = [&](std::size_t n, std::u16string_view what) {

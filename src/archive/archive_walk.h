@@ -27,6 +27,10 @@ struct ArchiveLimits {
   // with its claimed size, as a solid archive unpacks it all the same); the
   // walk ends before a member that would pass this.
   std::uint64_t maxTotalBytes = std::uint64_t{256} << 20;
+  // Memory one decoder may take as the archive's header claims it (an LZMA
+  // dictionary, a PPMd model): libarchive allocates it before it unpacks a
+  // byte. The largest preset of 7z's own packer takes 64 MiB.
+  std::uint64_t maxDecoderBytes = std::uint64_t{256} << 20;
 };
 
 // Why a walk ended before the archive's end.
@@ -38,6 +42,7 @@ enum class ArchiveStop : std::uint8_t {
   Encrypted,       // encrypted headers, or a member whose end cannot be found without its key
   TooManyEntries,  // more entries than ArchiveLimits::maxEntries
   TooManyBytes,    // more bytes than ArchiveLimits::maxTotalBytes
+  ClaimsTooMuch,   // a header claims more memory than may be given (header_check.h)
 };
 
 // What an archive held that was passed over, and why its walk ended early.

@@ -115,6 +115,8 @@ std::string ArchiveReportLine(const ArchiveReport& report) {
     case ArchiveStop::TooManyBytes:
       line += "unpacks to too many bytes; the rest was not read";
       break;
+    case ArchiveStop::ClaimsTooMuch:
+      return line + "a header claims impossible sizes; not read" + detail;
   }
   std::string parts;
   const auto part = [&](std::size_t n, const char* one, const char* many) {

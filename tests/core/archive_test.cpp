@@ -383,6 +383,8 @@ TEST(ArchiveReportTest, TheMessageSaysWhyAndWhatInOneLine) {
        u"set.rsn: 項目が多すぎるため、途中で読むのをやめました"},
       {report(ArchiveStop::NotArchive, 0, 0), u"set.rsn: 読めるアーカイブではないか、壊れています"},
       {report(ArchiveStop::CannotOpen, 0, 0), u"set.rsn: アーカイブを開けません"},
+      {report(ArchiveStop::ClaimsTooMuch, 0, 0),
+       u"set.rsn: ヘッダーがありえない大きさを示しているため、読みませんでした"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.text));
@@ -456,8 +458,8 @@ TEST_F(ArchiveTest, DamagedArchivesAndBombsStopWithOneReport) {
        {},
        {ArchiveStop::TooManyBytes},
        "spc 0, too large 1"},
-      // libarchive finds the header where it is, whatever the claim.
-      {"a header claiming 1 TiB", "header.7z", hugeHeader, {"a.spc"}, {}, "spc 1"},
+      // Refused before libarchive reads it (archive_header_test.cpp).
+      {"a header claiming 1 TiB", "header.7z", hugeHeader, {}, {ArchiveStop::NotArchive}, "spc 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
