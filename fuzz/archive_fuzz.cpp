@@ -5,10 +5,11 @@
 // tells their origin and licence); the 7z and ZIP seeds were written by
 // libarchive, with a duplicate and a climbing name among their members.
 //
-// libarchive itself allocates what a header claims while it reads the
-// header, before any limit of ours applies (2 GiB seen for a forged one).
-// Until the walk refuses such headers itself, fuzz/archive.options lets
-// this target make that allocation rather than report it.
+// Three seeds are forged from those, each with one claim for which
+// libarchive would allocate 2 GiB before reading a byte of data: an LZMA
+// dictionary (dictionary_2gib.7z), a count of folders (folders_20m.7z) and a
+// RAR subblock's size (subblock_2gib.rar). The walk refuses them first
+// (header_check.h), so this target runs within libFuzzer's default limit.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
