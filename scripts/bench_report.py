@@ -238,10 +238,16 @@ def build(results):
 
     for cache, label in [(0, "warm"), (1, "cold")]:
         folder = R.get(f"BM_ArchiveFolder/{cache}/real_time")
-        rep.ratio(f"List a 30-member 7z archive, {label}, vs the same files in a folder",
-                  R.get(f"BM_Archive7z/{cache}/real_time"), folder, ms, 3, base_label="folder ")
-        rep.ratio(f"  the same as a ZIP archive, {label}",
-                  R.get(f"BM_ArchiveZip/{cache}/real_time"), folder, ms, 3, base_label="folder ")
+        for kind, name, figure in [
+                ("7z", "7z", f"List a 30-member 7z archive, {label}, vs the same files in a folder"),
+                ("ZIP", "Zip", f"  the same as a ZIP archive, {label}")]:
+            ours = R.get(f"BM_Archive{name}/{cache}/real_time")
+            floor = R.get(f"BM_Archive{name}Floor/{cache}/real_time")
+            rep.ratio(figure, ours, folder, ms, 3, base_label="folder ")
+            # What libarchive alone takes to unpack the same archive: no
+            # reader through it goes below.
+            rep.info(f"  {kind}, {label}, vs libarchive unpacking it (floor)", ours, floor)
+            rep.info(f"  that floor vs the folder", floor, folder)
 
     rep.ratio("Window load 20,000 vs the core's load of the same folder",
               R.get("BM_WindowLoad/20000/real_time"), R.get("BM_CoreLoad/20000/real_time"), ms,
