@@ -5,11 +5,14 @@
 // tells their origin and licence); the 7z and ZIP seeds were written by
 // libarchive, with a duplicate and a climbing name among their members.
 //
-// Three seeds are forged from those, each with one claim for which
-// libarchive would allocate 2 GiB before reading a byte of data: an LZMA
-// dictionary (dictionary_2gib.7z), a count of folders (folders_20m.7z) and a
-// RAR subblock's size (subblock_2gib.rar). The walk refuses them first
-// (header_check.h), so this target runs within libFuzzer's default limit.
+// Five seeds are forged from those, each with one claim for which
+// libarchive would allocate 2 or 4 GiB before unpacking a byte: an LZMA
+// dictionary (dictionary_2gib.7z), a count of folders (folders_20m.7z), a
+// RAR subblock's size (subblock_2gib.rar), and the dictionaries of ZIP
+// members packed with LZMA and XZ (lzma_2gib.zip, xz_4gib.zip). The
+// target itself found found_lzma_after_junk.zip, such a member behind
+// junk. The walk refuses them first (header_check.h), so this target runs
+// within libFuzzer's default limit.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -177,6 +177,8 @@ class Walk {
     if (a) report_.detail = ErrorOf(a);
   }
 
+  ByteSource* source_ = nullptr;
+  std::uint64_t size_ = 0;
   const CodePage& namesCp_;
   const FoundMemberFn& found_;
   const ArchiveLimits& limits_;
@@ -200,6 +202,8 @@ void Walk::Run(ByteSource& source, std::uint64_t size) {
   }
   // libarchive sees the archive end where a claim runs past the file's end.
   Input in{source, check.readable};
+  source_ = &source;
+  size_ = check.readable;
   const auto cutShort = [&] {
     report_.stop = ArchiveStop::Damaged;
     report_.detail = check.detail;
@@ -244,6 +248,17 @@ void Walk::Run(ByteSource& source, std::uint64_t size) {
 }
 
 Walk::Next Walk::Entry(archive* a, archive_entry* entry, std::uint32_t index) {
+  // Before anything unpacks the member or passes over it. The format is
+  // the one libarchive took, known from the first header on.
+  if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP) {
+    const HeaderCheck check = CheckZipMember(
+        *source_, size_, static_cast<std::uint64_t>(archive_read_header_position(a)), limits_);
+    if (check.stop != ArchiveStop::None) {
+      report_.stop = check.stop;
+      report_.detail = check.detail;
+      return Next::End;
+    }
+  }
   if (archive_entry_filetype(entry) == AE_IFDIR && !archive_entry_hardlink(entry) &&
       !archive_entry_symlink(entry))
     return Next::Go;
@@ -358,7 +373,8 @@ std::u16string ArchiveReportText(const ArchiveReport& report) {
       text += u"展開すると大きすぎるため、途中で読むのをやめました";
       break;
     case ArchiveStop::ClaimsTooMuch:
-      return text + u"ヘッダーがありえない大きさを示しているため、読みませんでした";
+      text += u"ヘッダーがありえない大きさを示しているため、そこから先は読みませんでした";
+      break;
   }
   std::u16string parts;
   const auto part = [&](std::size_t n, std::u16string_view what) {

@@ -1,9 +1,10 @@
-// The headers of 7z and RAR 4 archives checked before libarchive reads
-// them. libarchive allocates what a header claims as it parses it, before
-// any CRC can tell a forged claim: a 7z's counts of files, folders and
-// streams, a decoder's dictionary or model, a RAR subblock's size. The checks
-// here read the same headers through bounded readers and refuse claims that
-// the file cannot hold or that would cost more than the walk allows.
+// The headers of 7z and RAR 4 archives, and the first bytes of ZIP members,
+// checked before libarchive reads them. libarchive allocates what a header
+// claims as it parses it, before any CRC can tell a forged claim: a 7z's
+// counts of files, folders and streams, a decoder's dictionary or model, a
+// RAR subblock's size. The checks here read the same headers through
+// bounded readers and refuse claims that the file cannot hold or that would
+// cost more than the walk allows.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ struct HeaderCheck {
   // short, lies past the file's end, fails its CRC or is packed in a way
   // not read. TooManyEntries: more files than any archive read holds.
   // ClaimsTooMuch: a count, a header's size or a decoder's memory beyond
-  // what the walk may spend.
+  // what the walk may spend (for a ZIP member: the walk ends before it).
   ArchiveStop stop = ArchiveStop::None;
   std::string detail;  // why (English), as ArchiveReport::detail
   // How much of the file libarchive may be given: a RAR 4 archive ends for
@@ -46,6 +47,14 @@ HeaderCheck CheckSevenZip(ByteSource& source, std::uint64_t size, std::uint64_t 
 // there. Encrypted block headers cannot be walked: they are left to
 // libarchive, which refuses them.
 HeaderCheck CheckRar(ByteSource& source, std::uint64_t size, std::uint64_t start);
+
+// Checks the ZIP member whose local header is at offset, or right after the
+// data descriptor there: a member packed with LZMA or XZ claims its
+// dictionary in its first bytes, and libarchive allocates it, with no limit
+// of its own, when it starts to unpack or to pass over the member. Only an
+// XZ stream's first block is looked at.
+HeaderCheck CheckZipMember(ByteSource& source, std::uint64_t size, std::uint64_t offset,
+                           const ArchiveLimits& limits);
 
 // The checks that apply to an archive whose first bytes are head: the
 // format's own at the start, or, for a self-extracting program, those of

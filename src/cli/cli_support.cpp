@@ -116,7 +116,8 @@ std::string ArchiveReportLine(const ArchiveReport& report) {
       line += "unpacks to too many bytes; the rest was not read";
       break;
     case ArchiveStop::ClaimsTooMuch:
-      return line + "a header claims impossible sizes; not read" + detail;
+      line += "a header claims impossible sizes" + detail + "; the rest was not read";
+      break;
   }
   std::string parts;
   const auto part = [&](std::size_t n, const char* one, const char* many) {

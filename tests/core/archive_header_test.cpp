@@ -118,6 +118,39 @@ Bytes RarWith(const Bytes& block) {
   return rar;
 }
 
+// A stored ZIP of two songs whose second member is made one packed by
+// method, starting with head: the claim of a decoder forged, the rest left.
+Bytes ZipWithSecondMember(std::uint16_t method, const Bytes& head, std::size_t junk = 0) {
+  Bytes zip = MakeArchive(ArchiveFormat::Zip, {File("a.spc", Song("A")), File("b.spc", Song("B"))},
+                          {.passphrase = std::nullopt, .store = true});
+  const auto dataOf = [&](std::size_t local) {
+    return local + 30 + GetLe(zip, local + 26, 2) + GetLe(zip, local + 28, 2);
+  };
+  // After the first member's data and its data descriptor.
+  const Bytes local = {'P', 'K', 3, 4};
+  const std::size_t second = static_cast<std::size_t>(
+      std::search(zip.begin() + static_cast<std::ptrdiff_t>(dataOf(0) + GetLe(zip, 18, 4)),
+                  zip.end(), local.begin(), local.end()) -
+      zip.begin());
+  PutLe(zip, second + 8, method, 2);
+  std::copy(head.begin(), head.end(), zip.begin() + static_cast<std::ptrdiff_t>(dataOf(second)));
+  // libarchive passes over whatever lies before a local header.
+  zip.insert(zip.begin() + static_cast<std::ptrdiff_t>(second), junk, 0);
+  return zip;
+}
+
+// An XZ stream's header and its first block's header, with their CRCs,
+// naming LZMA2 with the dictionary of properties byte dictionary.
+Bytes XzStart(std::uint8_t dictionary) {
+  Bytes b = {0xFD, '7', 'z', 'X', 'Z', 0x00, 0x00, 0x01, 0, 0, 0, 0};
+  PutLe(b, 8, test::Crc32(b.data() + 6, 2), 4);
+  const Bytes block = {0x02, 0x00, 0x21, 0x01, dictionary, 0x00, 0x00, 0x00};
+  b.insert(b.end(), block.begin(), block.end());
+  b.resize(b.size() + 4);
+  PutLe(b, 20, test::Crc32(block.data(), block.size()), 4);
+  return b;
+}
+
 struct Walked {
   ArchiveReport report;
   std::size_t found = 0;
@@ -139,7 +172,7 @@ Walked WalkBytes(const Bytes& bytes) {
 std::u16string Said(ArchiveStop stop) {
   switch (stop) {
     case ArchiveStop::ClaimsTooMuch:
-      return u"ヘッダーがありえない大きさを示しているため、読みませんでした";
+      return u"ヘッダーがありえない大きさを示しているため、そこから先は読みませんでした";
     case ArchiveStop::NotArchive:
       return u"読めるアーカイブではないか、壊れています";
     case ArchiveStop::TooManyEntries:
@@ -207,6 +240,16 @@ TEST(ArchiveHeaderTest, ForgedClaimsAreRefusedBeforeLibarchiveAllocatesThem) {
       {"a start header failing its CRC", badStartCrc, ArchiveStop::NotArchive, 0, "CRC"},
       {"a self-extracting program around a forged 7z", selfExtracting, ArchiveStop::ClaimsTooMuch,
        0, "2147483648 bytes"},
+      // The members before are read.
+      {"a ZIP member whose LZMA dictionary claims 2 GiB",
+       ZipWithSecondMember(14, {9, 20, 5, 0, 0x5D, 0x00, 0x00, 0x00, 0x80}),
+       ArchiveStop::ClaimsTooMuch, 1, "2147483648 bytes"},
+      // As the fuzzer found it, after junk the walk's look did not reach.
+      {"the same after 100 bytes of junk",
+       ZipWithSecondMember(14, {9, 20, 5, 0, 0x5D, 0x00, 0x00, 0x00, 0x80}, 100),
+       ArchiveStop::ClaimsTooMuch, 1, "2147483648 bytes"},
+      {"a ZIP member whose XZ dictionary claims 4 GiB", ZipWithSecondMember(95, XzStart(40)),
+       ArchiveStop::ClaimsTooMuch, 1, "4294967295 bytes"},
       // The members before the subblock are read; libarchive would first
       // allocate the 2 GiB.
       {"a RAR subblock claiming 2 GiB", RarWith(Subblock(0x7FFFFF00, {})), ArchiveStop::Damaged, 1,
@@ -223,9 +266,9 @@ TEST(ArchiveHeaderTest, ForgedClaimsAreRefusedBeforeLibarchiveAllocatesThem) {
   }
 }
 
-// The checks pass every archive a packer writes: packed and stored headers,
-// sound subblocks, and the same claims within their bounds.
-TEST(ArchiveHeaderTest, SoundArchivesPassTheChecksWhole) {
+// The checks pass every archive a packer writes (packed and stored headers,
+// links, subblocks) and the same claims within their bounds to libarchive.
+TEST(ArchiveHeaderTest, SoundClaimsPassToLibarchive) {
   const Bytes packed =
       MakeArchive(ArchiveFormat::SevenZip, {File("a.spc", Song("A")), File("b.spc", Song("B"))});
   const Bytes plain = MakeArchive(ArchiveFormat::SevenZip, {File("a.spc", Song("A"))});
@@ -234,19 +277,25 @@ TEST(ArchiveHeaderTest, SoundArchivesPassTheChecksWhole) {
     const char* label;
     Bytes bytes;
     std::size_t found, members;
+    ArchiveStop stop;
   } cases[] = {
-      {"a packed header", packed, 2, 2},
-      {"a stored header", plain, 1, 1},
-      {"a link", MakeArchive(ArchiveFormat::SevenZip, {test::Symlink("l.spc", "target.spc")}), 0,
-       0},
-      {"an empty 7z", MakeArchive(ArchiveFormat::SevenZip, {}), 0, 0},
-      {"RAR 4", rar, 0, 2},
-      {"a RAR comment subblock", RarWith(Subblock(3, {'a', 'b', 'c'})), 0, 2},
+      {"a packed header", packed, 2, 2, ArchiveStop::None},
+      {"a stored header", plain, 1, 1, ArchiveStop::None},
+      {"a link", MakeArchive(ArchiveFormat::SevenZip, {test::Symlink("l.spc", "target.spc")}), 0, 0,
+       ArchiveStop::None},
+      {"an empty 7z", MakeArchive(ArchiveFormat::SevenZip, {}), 0, 0, ArchiveStop::None},
+      {"RAR 4", rar, 0, 2, ArchiveStop::None},
+      {"a RAR comment subblock", RarWith(Subblock(3, {'a', 'b', 'c'})), 0, 2, ArchiveStop::None},
+      // Dictionaries of 8 MiB pass; libarchive then finds the member's
+      // bytes no LZMA or XZ.
+      {"a ZIP member of LZMA", ZipWithSecondMember(14, {9, 20, 5, 0, 0x5D, 0, 0, 0x80, 0}), 1, 1,
+       ArchiveStop::Damaged},
+      {"a ZIP member of XZ", ZipWithSecondMember(95, XzStart(22)), 1, 1, ArchiveStop::Damaged},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const Walked w = WalkBytes(c.bytes);
-    EXPECT_EQ(w.report.stop, ArchiveStop::None) << w.report.detail;
+    EXPECT_EQ(w.report.stop, c.stop) << w.report.detail;
     EXPECT_EQ(w.found, c.found);
     EXPECT_EQ(w.members, c.members);
   }

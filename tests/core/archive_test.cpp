@@ -384,7 +384,7 @@ TEST(ArchiveReportTest, TheMessageSaysWhyAndWhatInOneLine) {
       {report(ArchiveStop::NotArchive, 0, 0), u"set.rsn: 読めるアーカイブではないか、壊れています"},
       {report(ArchiveStop::CannotOpen, 0, 0), u"set.rsn: アーカイブを開けません"},
       {report(ArchiveStop::ClaimsTooMuch, 0, 0),
-       u"set.rsn: ヘッダーがありえない大きさを示しているため、読みませんでした"},
+       u"set.rsn: ヘッダーがありえない大きさを示しているため、そこから先は読みませんでした"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.text));
