@@ -65,8 +65,10 @@ std::uint64_t XzDictionary(const std::vector<std::uint8_t>& b) {
 // offset: the first "PK" and 3 4 it meets, unless the central directory (1
 // 2) or its end (5 6, or 6 6 for ZIP64) comes first. Whatever lies between
 // (a data descriptor, or anything) is passed over, as it passes it over.
+// local gets the header's fixed part, read with it.
 std::optional<std::uint64_t> NextLocalHeader(ByteSource& source, std::uint64_t size,
-                                             std::uint64_t offset) {
+                                             std::uint64_t offset,
+                                             std::uint8_t (&local)[kLocalHeaderBytes]) {
   // Most often the header is at offset: the first look is small.
   std::vector<std::uint8_t> chunk;
   std::size_t step = 64;
@@ -77,7 +79,14 @@ std::optional<std::uint64_t> NextLocalHeader(ByteSource& source, std::uint64_t s
     for (std::size_t i = 0; i + 4 <= chunk.size(); ++i) {
       if (chunk[i] != 'P' || chunk[i + 1] != 'K') continue;
       const unsigned kind = chunk[i + 2] << 8u | chunk[i + 3];
-      if (kind == 0x0304) return at + i;
+      if (kind == 0x0304) {
+        if (chunk.size() - i >= kLocalHeaderBytes) {
+          std::copy_n(chunk.begin() + static_cast<std::ptrdiff_t>(i), kLocalHeaderBytes, local);
+        } else if (source.ReadAt(at + i, local) != kLocalHeaderBytes) {
+          return std::nullopt;
+        }
+        return at + i;
+      }
       if (kind == 0x0102 || kind == 0x0506 || kind == 0x0606) return std::nullopt;
     }
     at += chunk.size() - 3;  // a signature may straddle two chunks
@@ -91,10 +100,9 @@ HeaderCheck CheckZipMember(ByteSource& source, std::uint64_t size, std::uint64_t
                            const ArchiveLimits& limits) {
   HeaderCheck check;
   check.readable = size;
-  const std::optional<std::uint64_t> header = NextLocalHeader(source, size, offset);
-  if (!header) return check;
   std::uint8_t local[kLocalHeaderBytes];
-  if (source.ReadAt(*header, local) != kLocalHeaderBytes) return check;
+  const std::optional<std::uint64_t> header = NextLocalHeader(source, size, offset, local);
+  if (!header) return check;
   const auto method = static_cast<unsigned>(Le(local + 8, 2));
   if (method != kLzma && method != kXz) return check;
   std::vector<std::uint8_t> start(12 + 1024);
