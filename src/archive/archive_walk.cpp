@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <cstdint>
 
 #include <algorithm>
 #include <cstdint>
@@ -84,7 +85,11 @@ struct Input {
 
 la_ssize_t ReadInput(archive*, void* data, const void** out) {
   auto& in = *static_cast<Input*>(data);
-  const std::size_t got = in.position >= in.size ? 0 : in.source.ReadAt(in.position, in.buffer);
+  // Never past size, which may end before the file does (HeaderCheck).
+  const std::size_t want = static_cast<std::size_t>(
+      std::min<std::uint64_t>(in.buffer.size(), in.size - std::min(in.position, in.size)));
+  const std::size_t got =
+      want == 0 ? 0 : in.source.ReadAt(in.position, std::span(in.buffer.data(), want));
   in.position += got;
   *out = in.buffer.data();
   return static_cast<la_ssize_t>(got);

@@ -151,20 +151,37 @@ Bytes XzStart(std::uint8_t dictionary) {
   return b;
 }
 
+// Bytes in memory, with the furthest byte ever read.
+class RecordingSource : public ByteSource {
+ public:
+  explicit RecordingSource(const Bytes& bytes) : bytes_(bytes) {}
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    const std::size_t got = bytes_.ReadAt(offset, out);
+    if (got > 0) furthest = std::max<std::uint64_t>(furthest, offset + got);
+    return got;
+  }
+  std::uint64_t furthest = 0;
+
+ private:
+  MemorySource bytes_;
+};
+
 struct Walked {
   ArchiveReport report;
   std::size_t found = 0;
-  std::size_t members = 0;  // every member met, SPC or not
+  std::size_t members = 0;     // every member met, SPC or not
+  std::uint64_t furthest = 0;  // the furthest byte read by the walk, check and libarchive
 };
 
 Walked WalkBytes(const Bytes& bytes) {
-  MemorySource source(bytes);
+  RecordingSource source(bytes);
   Walked w;
   w.report = WalkArchive(source, bytes.size(), test::Cp932(), [&](const FoundMember&) {
     ++w.found;
     return true;
   });
   w.members = w.report.spcMembers + w.report.notSpc;
+  w.furthest = source.furthest;
   return w;
 }
 
@@ -264,6 +281,13 @@ TEST(ArchiveHeaderTest, ForgedClaimsAreRefusedBeforeLibarchiveAllocatesThem) {
     EXPECT_NE(ArchiveReportText(w.report).find(Said(c.stop)), std::u16string::npos)
         << Utf16ToUtf8(ArchiveReportText(w.report));
   }
+
+  // libarchive is never given the forged subblock: it would allocate its
+  // claim at once. Only the check reads the block's header.
+  const Bytes forgedRar = RarWith(Subblock(0x7FFFFF00, {}));
+  const std::size_t block =
+      RarBlocks(test::DecodeUu(test::TestData() / "test_read_format_rar_unicode.rar.uu")).at(2);
+  EXPECT_LE(WalkBytes(forgedRar).furthest, block + 36);
 }
 
 // The checks pass every archive a packer writes (packed and stored headers,
