@@ -103,7 +103,9 @@ HeaderCheck CheckZipMember(ByteSource& source, std::uint64_t size, std::uint64_t
   std::uint8_t local[kLocalHeaderBytes];
   const std::optional<std::uint64_t> header = NextLocalHeader(source, size, offset, local);
   if (!header) return check;
-  const auto method = static_cast<unsigned>(Le(local + 8, 2));
+  // libarchive keeps the method in a char: only its low byte counts there
+  // (0xAD5F unpacks as XZ), so only the low byte counts here.
+  const auto method = static_cast<unsigned>(Le(local + 8, 2)) & 0xFFu;
   if (method != kLzma && method != kXz) return check;
   std::vector<std::uint8_t> start(12 + 1024);
   start.resize(

@@ -267,6 +267,10 @@ TEST(ArchiveHeaderTest, ForgedClaimsAreRefusedBeforeLibarchiveAllocatesThem) {
        ArchiveStop::ClaimsTooMuch, 1, "2147483648 bytes"},
       {"a ZIP member whose XZ dictionary claims 4 GiB", ZipWithSecondMember(95, XzStart(40)),
        ArchiveStop::ClaimsTooMuch, 1, "4294967295 bytes"},
+      // libarchive reads only the method's low byte: 0xAD5F is XZ to it.
+      {"the same with XZ's number in the method's low byte",
+       ZipWithSecondMember(0xAD5F, XzStart(40)), ArchiveStop::ClaimsTooMuch, 1,
+       "4294967295 bytes"},
       // The members before the subblock are read; libarchive would first
       // allocate the 2 GiB.
       {"a RAR subblock claiming 2 GiB", RarWith(Subblock(0x7FFFFF00, {})), ArchiveStop::Damaged, 1,
