@@ -153,11 +153,11 @@ class Win32FileOps : public FileOps {
                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
-    bool ok = GetFileInformationByHandle(h, &info) != 0 &&
-              (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-                  0 &&
-              info.dwVolumeSerialNumber == identity.device &&
-              ((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow) == identity.inode;
+    bool ok =
+        GetFileInformationByHandle(h, &info) != 0 &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        info.dwVolumeSerialNumber == identity.device &&
+        ((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow) == identity.inode;
     LARGE_INTEGER start{};
     ok = ok && SetFilePointerEx(h, start, nullptr, FILE_BEGIN) != 0;
     for (std::size_t done = 0; ok && done < bytes.size();) {

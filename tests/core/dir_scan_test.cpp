@@ -29,8 +29,7 @@ class DirScanTest : public ::testing::Test {
     scan.recursive = recursive;
     scan.Scan(folder, mask, list);
     std::vector<std::string> names;
-    for (const fs::path& p : list)
-      names.push_back(test::Utf8(p.lexically_relative(dir_.path())));
+    for (const fs::path& p : list) names.push_back(test::Utf8(p.lexically_relative(dir_.path())));
     return names;
   }
 

@@ -46,9 +46,7 @@ class RenamesTest : public testing::Test {
  protected:
   fs::path Write(const char* relative, const Bytes& bytes) { return dir_.Write(relative, bytes); }
   // relative has "/" between names; the path the system's own separator.
-  fs::path Path(const char* relative) const {
-    return (dir_.path() / relative).make_preferred();
-  }
+  fs::path Path(const char* relative) const { return (dir_.path() / relative).make_preferred(); }
 
   void Load(const char* relative = "set") {
     ListLoader loader(list_, Cp932());

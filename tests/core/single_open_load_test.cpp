@@ -139,9 +139,11 @@ TEST_F(SingleOpenLoadTest, ManyFilesKeepTheirOrderAndOtherKindsTheirRoads) {
     } else if (i % 50 == 8) {
       dir_.Write(stem.string() + ".zip", "PK zipped");
     } else {
-      spc.push_back(dir_.Write(
-          stem.string() + ".spc",
-          SpcImage().Text(0x2E, "many/" + std::string(name), 32).Xid6(Xid6Data(0x11, i % 200 + 1)).bytes));
+      spc.push_back(
+          dir_.Write(stem.string() + ".spc", SpcImage()
+                                                 .Text(0x2E, "many/" + std::string(name), 32)
+                                                 .Xid6(Xid6Data(0x11, i % 200 + 1))
+                                                 .bytes));
     }
   }
   RecordingTarget target;

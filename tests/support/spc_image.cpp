@@ -176,10 +176,10 @@ fs::path TempDir::Write(const fs::path& relative, const Bytes& bytes) const {
   fs::create_directories(p.parent_path());
   const File out = Open(p, true);
   // An empty vector's data() may be null, which fwrite must not get.
-  const bool ok = out != nullptr &&
-                  (bytes.empty() ||
-                   std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size()) &&
-                  std::fflush(out.get()) == 0;
+  const bool ok =
+      out != nullptr &&
+      (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size()) &&
+      std::fflush(out.get()) == 0;
   if (!ok) throw std::runtime_error("cannot write " + Utf8(p));
   return p;
 }
@@ -202,8 +202,7 @@ Bytes ReadAll(const fs::path& path) {
 
 std::vector<std::string> ListFolder(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder))
-    names.push_back(Utf8(e.path().filename()));
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(Utf8(e.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
