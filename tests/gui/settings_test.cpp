@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "app/settings.h"
 #include "core_support.h"
@@ -89,6 +90,15 @@ class EnvGuard {
   const char* name_;
   bool had_;
   QByteArray old_;
+};
+
+// The per-user configuration folder set to folder while this lives.
+struct ConfigHome {
+  explicit ConfigHome(fs::path where) : folder(std::move(where)) {
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder.string()));
+  }
+  EnvGuard guard{"XDG_CONFIG_HOME"};
+  fs::path folder;
 };
 
 }  // namespace
@@ -277,9 +287,8 @@ class SettingsTest : public QObject {
     for (const auto& c : cases) {
       const QByteArray label(c.label);
       test::TempDir dir;
-      EnvGuard guard("XDG_CONFIG_HOME");
-      const fs::path config = dir.path() / "config";
-      qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
+      const ConfigHome home(dir.path() / "config");
+      const fs::path& config = home.folder;
       const fs::path beside = dir.path() / "bin" / "quenda.ini";
       fs::path file = beside;
       if (c.link) {
@@ -355,9 +364,8 @@ class SettingsTest : public QObject {
     QSKIP("the per-user configuration folder follows XDG_CONFIG_HOME only on X11 desktops");
 #endif
     test::TempDir dir;
-    EnvGuard guard("XDG_CONFIG_HOME");
-    const fs::path config = dir.path() / "config";
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
+    const ConfigHome home(dir.path() / "config");
+    const fs::path& config = home.folder;
     // A folder nothing can be created in, even by an administrator: it does
     // not exist.
     const fs::path path = SettingsPath(dir.path() / "gone" / "quenda", Cp932());
@@ -376,9 +384,8 @@ class SettingsTest : public QObject {
     QSKIP("the per-user configuration folder follows XDG_CONFIG_HOME only on X11 desktops");
 #endif
     test::TempDir dir;
-    EnvGuard guard("XDG_CONFIG_HOME");
-    const fs::path config = dir.path() / "config";
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
+    const ConfigHome home(dir.path() / "config");
+    const fs::path& config = home.folder;
     // bin/ writable, as an administrator finds /usr/bin, beside the
     // installation's documents.
     fs::create_directories(dir.path() / "usr" / "bin");
