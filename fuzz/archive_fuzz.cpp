@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    std::memcmp(member.bytes.data(), kSpcSignature, kSpcMagicLength) == 0,
                "a member found is no SPC file");
         MemorySource bytes(member.bytes);
-        const RowTexts row = BuildRow("set.rsn/member.spc", bytes, *cp);
+        const PackedTexts row = BuildRow("set.rsn/member.spc", bytes, *cp);
         Expect(row[kColFileName] == u"member.spc", "a member's row lost its name");
         ++found;
         return true;

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rec.ReadTag(source, "fuzz.spc");
   TagList list;
   list.Append(RecordToRow(rec, *cp, "/set/fuzz.spc"));
-  RowTexts other = RecordToRow(rec, *cp, "/set/other.spc");
+  RowTexts other = RecordToRow(rec, *cp, "/set/other.spc").Unpack();
   other[kColXid6Publisher] = u"Publisher";
   list.Append(other);
   for (const Finding& f : CheckList(list, *cp)) {

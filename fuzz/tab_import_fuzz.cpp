@@ -53,7 +53,7 @@ TagList StartingRows() {
   return list;
 }
 
-[[noreturn]] void Fail(const char* what, std::size_t row, int column, const std::u16string& text) {
+[[noreturn]] void Fail(const char* what, std::size_t row, int column, std::u16string_view text) {
   std::fprintf(stderr, "%s: row %zu column %d: \"%s\"\n", what, row, column,
                Utf16ToUtf8(text).c_str());
   std::abort();
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int c : {kColFileName, kColFullPath})
       if (row.texts[c] != before.texts[c]) Fail("name or path changed", r, c, row.texts[c]);
     for (int c = kColId6Valid; c <= kColXid6Amp; ++c) {
-      const std::u16string& text = row.texts[c];
+      const std::u16string_view text = row.texts[c];
       const ColumnInfo& info = Column(c);
       // Fields are split at tabs and lines at CR and LF; only the last
       // column takes the rest of the line, tabs included.

@@ -24,7 +24,7 @@ RowTexts ReadRow(std::span<const std::uint8_t> bytes, const CodePage& cp) {
   MemorySource source(bytes);
   cID666 rec;
   rec.ReadTag(source, "fuzz.spc");
-  return RecordToRow(rec, cp, "fuzz.spc");
+  return RecordToRow(rec, cp, "fuzz.spc").Unpack();
 }
 
 bool FlipsToBinary(const cID666& written) {

@@ -22,7 +22,7 @@ ArchiveReport ListArchive(const std::filesystem::path& path, const CodePage& cp,
         MemorySource bytes(found.bytes);
         row.texts = BuildRow(TextToPath(full), bytes, cp);
         // As the text was made, whatever the system makes of the path.
-        row.texts[kColFullPath] = full;
+        row.texts.Set(kColFullPath, full);
         take(std::move(row));
         return true;
       },

@@ -22,7 +22,7 @@ std::u16string MemberPathText(const ArchiveMember& member);
 // MemberPathText.
 struct ArchiveRow {
   ArchiveMember member;
-  RowTexts texts;
+  PackedTexts texts;
 };
 
 // Reads the SPC members of the archive at path (WalkArchive) into rows,

@@ -193,11 +193,11 @@ std::vector<Extracted> ExtractListRows(TagList& list, std::span<const std::size_
   TagList::Batch changes(list);
   for (std::size_t k = 0; k < rows.size(); ++k) {
     if (at[k] == kNone) {
-      const std::u16string& path = list.row(rows[k]).texts[kColFullPath];
-      results.push_back(
-          {{},
-           ExtractFailure::NotInArchive,
-           path + u": " + std::u16string(ExtractFailureText(ExtractFailure::NotInArchive))});
+      const std::u16string_view path = list.row(rows[k]).texts[kColFullPath];
+      results.push_back({{},
+                         ExtractFailure::NotInArchive,
+                         std::u16string(path) + u": " +
+                             std::u16string(ExtractFailureText(ExtractFailure::NotInArchive))});
       continue;
     }
     results.push_back(extracted[at[k]]);

@@ -42,7 +42,7 @@ constexpr std::size_t kFilesAsked = 64;
 // How often the calling thread tells its progress and asks whether to stop.
 constexpr auto kHookInterval = std::chrono::milliseconds(20);
 
-const std::u16string& PathText(const TagList& list, std::size_t row) {
+std::u16string_view PathText(const TagList& list, std::size_t row) {
   return list.row(row).texts[kColFullPath];
 }
 
@@ -135,7 +135,7 @@ void Work::Run(const std::function<bool()>& between) {
 void Work::Start(std::size_t row, std::uint8_t* buffer, std::deque<Asked>& asked) {
   const TagRow& r = list_.row(row);
   check::CheckRowTexts(r.texts, cp_, results_[row].raised);
-  const std::u16string& path = r.texts[kColFullPath];
+  const std::u16string_view path = r.texts[kColFullPath];
   // A member of an archive is checked by its texts and its set alone: its
   // bytes are inside the archive, and its full path names no file.
   if (!r.origin || path.empty() || r.InArchive()) {
@@ -271,10 +271,10 @@ void Finish(const TagList& list, std::size_t row, RowResult& result) {
 // The name of another file for a message: its name when it is in the same
 // folder, else its full path.
 std::u16string OtherName(const TagList& list, std::size_t row, std::size_t other) {
-  const std::u16string& path = PathText(list, other);
+  const std::u16string_view path = PathText(list, other);
   if (check::FolderOf(path) == check::FolderOf(PathText(list, row)))
     return FileNameText(TextToPath(path));
-  return path;
+  return std::u16string(path);
 }
 
 void DuplicateFindings(const TagList& list, std::vector<check::ImageHash> hashes,
@@ -316,7 +316,7 @@ void SetFindings(const TagList& list, std::vector<RowResult>& results, std::size
   std::unordered_map<std::u16string_view, std::vector<check::FolderRow>> byFolder;
   std::vector<check::ImageHash> hashes;
   for (std::size_t r = 0; r < list.size(); ++r) {
-    const std::u16string& path = PathText(list, r);
+    const std::u16string_view path = PathText(list, r);
     if (!path.empty()) byFolder[check::FolderOf(path)].push_back({r, &list.row(r).texts});
     if (results[r].wholeImage) hashes.push_back({results[r].imageHash, r});
   }

@@ -16,37 +16,37 @@ constexpr char16_t kReplacement = u'\uFFFD';
 
 using Text = std::u16string;
 
-const Text& Cell(const RowTexts& texts, int column) {
+std::u16string_view Cell(const PackedTexts& texts, int column) {
   return texts[static_cast<std::size_t>(column)];
 }
 
-bool BothBlocks(const RowTexts& texts) {
+bool BothBlocks(const PackedTexts& texts) {
   return Cell(texts, kColId6Valid) == kPresenceMarker &&
          Cell(texts, kColXid6Valid) == kPresenceMarker;
 }
 
-void Dates(const RowTexts& texts, std::vector<Raised>& out) {
+void Dates(const PackedTexts& texts, std::vector<Raised>& out) {
   for (const int column : {kColId6DumpDate, kColXid6DumpDate}) {
-    const Text& date = Cell(texts, column);
+    const std::u16string_view date = Cell(texts, column);
     if (date.empty() || ParseDate(date)) continue;
     const bool id666 = column == kColId6DumpDate;
-    out.push_back({Id::BadDate,
-                   {column},
-                   Text(id666 ? u"ID666" : u"xid6") + u"の作成月日" + Quoted(date) +
-                       u"は暦にない日付です"});
+    out.push_back(
+        {Id::BadDate,
+         {column},
+         Text(id666 ? u"ID666" : u"xid6") + u"の作成月日" + Quoted(date) + u"は暦にない日付です"});
   }
 }
 
 constexpr std::array kXid6Lengths = {kColXid6Intro, kColXid6Loop, kColXid6End};
 
-bool AnyXid6Length(const RowTexts& texts) {
+bool AnyXid6Length(const PackedTexts& texts) {
   for (const int c : kXid6Lengths) {
     if (!Cell(texts, c).empty()) return true;
   }
   return false;
 }
 
-void Missing(const RowTexts& texts, std::vector<Raised>& out) {
+void Missing(const PackedTexts& texts, std::vector<Raised>& out) {
   if (Cell(texts, kColId6SongTime).empty() && !AnyXid6Length(texts)) {
     out.push_back({Id::NoLength,
                    {kColId6SongTime, kColXid6Intro, kColXid6Loop, kColXid6End},
@@ -59,8 +59,8 @@ void Missing(const RowTexts& texts, std::vector<Raised>& out) {
   }
 }
 
-void TextPair(const ColumnPair& pair, const Text& a, const Text& x, const CodePage& cp,
-              std::vector<Raised>& out) {
+void TextPair(const ColumnPair& pair, std::u16string_view a, std::u16string_view x,
+              const CodePage& cp, std::vector<Raised>& out) {
   const std::u16string_view name = ColumnName(pair.id666);
   if (IsCutOf(a, x)) {
     const std::size_t width = Column(pair.id666).width;
@@ -79,17 +79,17 @@ void TextPair(const ColumnPair& pair, const Text& a, const Text& x, const CodePa
                      u"が異なります"});
 }
 
-bool SameDate(const Text& a, const Text& x) {
+bool SameDate(std::u16string_view a, std::u16string_view x) {
   const auto da = ParseDate(a), dx = ParseDate(x);
   if (da && dx) return da->year == dx->year && da->month == dx->month && da->day == dx->day;
   return a == x;
 }
 
 // The pairs of columns that show one item in both blocks.
-void Pairs(const RowTexts& texts, const CodePage& cp, std::vector<Raised>& out) {
+void Pairs(const PackedTexts& texts, const CodePage& cp, std::vector<Raised>& out) {
   for (const ColumnPair& pair : kColumnPairs) {
-    const Text& a = Cell(texts, pair.id666);
-    const Text& x = Cell(texts, pair.xid6);
+    const std::u16string_view a = Cell(texts, pair.id666);
+    const std::u16string_view x = Cell(texts, pair.xid6);
     if (a.empty() || x.empty() || a == x) continue;
     switch (Column(pair.id666).form) {
       case ColumnForm::Text:
@@ -97,15 +97,17 @@ void Pairs(const RowTexts& texts, const CodePage& cp, std::vector<Raised>& out) 
         break;
       case ColumnForm::Date:
         if (!SameDate(a, x)) {
-          out.push_back({Id::DateDiffers,
-                         {pair.id666, pair.xid6},
-                         u"ID666の作成月日" + Quoted(a) + u"とxid6の" + Quoted(x) + u"が異なります"});
+          out.push_back(
+              {Id::DateDiffers,
+               {pair.id666, pair.xid6},
+               u"ID666の作成月日" + Quoted(a) + u"とxid6の" + Quoted(x) + u"が異なります"});
         }
         break;
       case ColumnForm::EmulatorName:
-        out.push_back({Id::EmulatorDiffers,
-                       {pair.id666, pair.xid6},
-                       u"ID666のSPC作成元" + Quoted(a) + u"とxid6の" + Quoted(x) + u"が異なります"});
+        out.push_back(
+            {Id::EmulatorDiffers,
+             {pair.id666, pair.xid6},
+             u"ID666のSPC作成元" + Quoted(a) + u"とxid6の" + Quoted(x) + u"が異なります"});
         break;
       default:
         break;
@@ -117,22 +119,22 @@ void Pairs(const RowTexts& texts, const CodePage& cp, std::vector<Raised>& out) 
 // show whole seconds, each cut short by less than one (the loop by less
 // than one per pass); the ID666 length may be the exact total cut or
 // rounded to seconds.
-void Length(const RowTexts& texts, std::vector<Raised>& out) {
-  const Text& id666 = Cell(texts, kColId6SongTime);
+void Length(const PackedTexts& texts, std::vector<Raised>& out) {
+  const std::u16string_view id666 = Cell(texts, kColId6SongTime);
   if (id666.empty() || !AnyXid6Length(texts)) return;
   const auto seconds = ParseInteger(id666);
   if (!seconds) return;
   std::int64_t total = 0, slack = 0;
   std::int64_t parts[3] = {};
   for (std::size_t i = 0; i < kXid6Lengths.size(); ++i) {
-    const Text& cell = Cell(texts, kXid6Lengths[i]);
+    const std::u16string_view cell = Cell(texts, kXid6Lengths[i]);
     if (cell.empty()) continue;
     const auto part = TimeSeconds(cell);
     if (!part) return;
     parts[i] = *part;
   }
   std::int64_t count = 1;
-  if (const Text& c = Cell(texts, kColXid6LoopCount); !c.empty()) {
+  if (const std::u16string_view c = Cell(texts, kColXid6LoopCount); !c.empty()) {
     const auto n = ParseInteger(c);
     if (!n || *n < 1) return;
     count = *n;
@@ -151,9 +153,9 @@ void Length(const RowTexts& texts, std::vector<Raised>& out) {
 
 // ID666 milliseconds against the xid6 whole seconds (60 for a minute or
 // more).
-void Fade(const RowTexts& texts, std::vector<Raised>& out) {
-  const Text& id666 = Cell(texts, kColId6FadeLength);
-  const Text& xid6 = Cell(texts, kColXid6Fade);
+void Fade(const PackedTexts& texts, std::vector<Raised>& out) {
+  const std::u16string_view id666 = Cell(texts, kColId6FadeLength);
+  const std::u16string_view xid6 = Cell(texts, kColXid6Fade);
   if (id666.empty() || xid6.empty()) return;
   const auto ms = ParseInteger(id666);
   const auto s = ParseInteger(xid6);
@@ -169,7 +171,7 @@ void Fade(const RowTexts& texts, std::vector<Raised>& out) {
 
 }  // namespace
 
-void CheckRowTexts(const RowTexts& texts, const CodePage& cp, std::vector<Raised>& out) {
+void CheckRowTexts(const PackedTexts& texts, const CodePage& cp, std::vector<Raised>& out) {
   Dates(texts, out);
   Missing(texts, out);
   if (!BothBlocks(texts)) return;

@@ -15,7 +15,7 @@ namespace quenda::check {
 
 // Appends the findings of texts to out. cp is the code page of the tags, for
 // the bytes an ID666 text takes.
-void CheckRowTexts(const RowTexts& texts, const CodePage& cp, std::vector<Raised>& out);
+void CheckRowTexts(const PackedTexts& texts, const CodePage& cp, std::vector<Raised>& out);
 
 // The seconds of a Time column's "hh:mm:ss" (hours of any number of
 // digits); nullopt for any other text.

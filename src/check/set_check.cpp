@@ -13,7 +13,7 @@ namespace {
 
 using Text = std::u16string;
 
-const Text& Cell(const FolderRow& row, int column) {
+std::u16string_view Cell(const FolderRow& row, int column) {
   return (*row.texts)[static_cast<std::size_t>(column)];
 }
 
@@ -24,10 +24,10 @@ struct Value {
 };
 
 Value ValueOf(const FolderRow& row, const SetField& field) {
-  const Text& x = Cell(row, field.xid6);
+  const std::u16string_view x = Cell(row, field.xid6);
   if (!x.empty()) return {x, field.xid6};
   if (field.id666 >= 0) {
-    const Text& a = Cell(row, field.id666);
+    const std::u16string_view a = Cell(row, field.id666);
     if (!a.empty()) return {a, field.id666};
   }
   return {{}, -1};
@@ -52,8 +52,7 @@ void Field(std::span<const FolderRow> rows, const SetField& field,
   }
   if (bestCount == 0) return;
   const auto holds = [&](const Value& v) {
-    return v.text == best ||
-           (field.id666 >= 0 && v.column == field.id666 && IsCutOf(v.text, best));
+    return v.text == best || (field.id666 >= 0 && v.column == field.id666 && IsCutOf(v.text, best));
   };
   std::size_t holding = 0;
   for (const Value& v : values) holding += holds(v) ? 1 : 0;
@@ -89,10 +88,9 @@ bool AnyXid6Length(const FolderRow& row) {
 
 // Whether the row's only length is 0, or the ripper's default.
 bool Untimed(const FolderRow& row) {
-  const Text& length = Cell(row, kColId6SongTime);
+  const std::u16string_view length = Cell(row, kColId6SongTime);
   if (AnyXid6Length(row)) return false;
-  return length == u"0" ||
-         (length == kRipperLength && Cell(row, kColId6FadeLength) == kRipperFade);
+  return length == u"0" || (length == kRipperLength && Cell(row, kColId6FadeLength) == kRipperFade);
 }
 
 bool Timed(const FolderRow& row) {
@@ -107,14 +105,13 @@ void DefaultLengths(std::span<const FolderRow> rows,
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (!Untimed(rows[i])) continue;
     const bool zero = Cell(rows[i], kColId6SongTime) == u"0";
-    out.push_back(
-        {i,
-         {Id::DefaultLength,
-          {kColId6SongTime, kColId6FadeLength},
-          (zero ? Text(u"曲の長さが0秒です。")
-                : Text(u"曲の長さが既定の180秒、フェードが10000ミリ秒のままです。")) +
-              u"このフォルダのほかの" + Decimal(static_cast<std::int64_t>(timed)) +
-              u"件には別の長さがあります"}});
+    out.push_back({i,
+                   {Id::DefaultLength,
+                    {kColId6SongTime, kColId6FadeLength},
+                    (zero ? Text(u"曲の長さが0秒です。")
+                          : Text(u"曲の長さが既定の180秒、フェードが10000ミリ秒のままです。")) +
+                        u"このフォルダのほかの" + Decimal(static_cast<std::int64_t>(timed)) +
+                        u"件には別の長さがあります"}});
   }
 }
 

@@ -21,7 +21,7 @@ std::u16string_view FolderOf(std::u16string_view fullPath);
 // A row of a folder: its index in the list and its texts.
 struct FolderRow {
   std::size_t row;
-  const RowTexts* texts;
+  const PackedTexts* texts;
 };
 
 // The fields a set of files shares: their ID666 column (-1 for none) and
@@ -49,7 +49,6 @@ inline constexpr SetField kSetFields[] = {
 // A length left at 0, or at the ripper's default of 180 seconds with a fade
 // of 10000 ms, in the ID666 tag of a row whose xid6 block holds no length,
 // is told when another row of the folder has a length of its own.
-void CheckFolder(std::span<const FolderRow> rows,
-                 std::vector<std::pair<std::size_t, Raised>>& out);
+void CheckFolder(std::span<const FolderRow> rows, std::vector<std::pair<std::size_t, Raised>>& out);
 
 }  // namespace quenda::check

@@ -276,28 +276,43 @@ void Loader::ImportFailed(const fs::path& path, const std::exception& e) {
 }
 
 std::string Escape(std::u16string_view text) {
-  const std::string utf8 = Utf16ToUtf8(text);
   std::string out;
-  out.reserve(utf8.size());
-  for (char c : utf8) {
-    switch (c) {
-      case '\\':
+  out.reserve(text.size());
+  AppendEscaped(out, text);
+  return out;
+}
+
+void AppendEscaped(std::string& out, std::u16string_view text) {
+  // ASCII, most of a row, is escaped unit by unit; every other run goes
+  // through the UTF-8 encoder whole (none of it needs escaping).
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char16_t unit = text[i];
+    if (unit >= 0x80) {
+      std::size_t end = i + 1;
+      while (end < text.size() && text[end] >= 0x80) ++end;
+      AppendUtf8(out, text.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    switch (unit) {
+      case u'\\':
         out += "\\\\";
         break;
-      case '\t':
+      case u'\t':
         out += "\\t";
         break;
-      case '\n':
+      case u'\n':
         out += "\\n";
         break;
-      case '\r':
+      case u'\r':
         out += "\\r";
         break;
       default:
-        out += c;
+        out += static_cast<char>(unit);
     }
+    ++i;
   }
-  return out;
 }
 
 }  // namespace quenda

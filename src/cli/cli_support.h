@@ -98,5 +98,7 @@ class Loader {
 // A text for a TAB-separated line in UTF-8: backslash as \\, TAB as \t,
 // LF as \n, CR as \r.
 std::string Escape(std::u16string_view text);
+// The same, appended to out.
+void AppendEscaped(std::string& out, std::u16string_view text);
 
 }  // namespace quenda

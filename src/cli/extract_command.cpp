@@ -87,7 +87,7 @@ int RunExtract(const Args& args) {
   for (std::size_t r = 0; r < list.size(); ++r) {
     if (!list.row(r).InArchive()) continue;
     rows.push_back(r);
-    paths.push_back(list.row(r).texts[kColFullPath]);
+    paths.emplace_back(list.row(r).texts[kColFullPath]);
   }
   const std::vector<Extracted> results = ExtractListRows(list, rows, destination, *cp);
   bool anyFailed = false;

@@ -209,17 +209,23 @@ int RunList(const Args& args) {
   Loader loader(list, *cp, args.allowCountMismatch);
   for (const char* path : args.operands) loader.Load(Normalise(path));
 
-  std::string line;
+  // Lines go out in blocks: one write per row would cost more than the row.
+  std::string out;
+  constexpr std::size_t kBlock = 64 * 1024;
+  out.reserve(kBlock + 4096);
   for (std::size_t r = 0; r < list.size(); ++r) {
-    line.clear();
-    const RowTexts& texts = list.row(r).texts;
+    const PackedTexts& texts = list.row(r).texts;
     for (std::size_t c = 0; c < texts.size(); ++c) {
-      if (c != 0) line += '\t';
-      line += Escape(texts[c]);
+      if (c != 0) out += '\t';
+      AppendEscaped(out, texts[c]);
     }
-    line += '\n';
-    WriteOut(line);
+    out += '\n';
+    if (out.size() >= kBlock) {
+      WriteOut(out);
+      out.clear();
+    }
   }
+  WriteOut(out);
   return loader.failed() ? 1 : 0;
 }
 

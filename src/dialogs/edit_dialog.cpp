@@ -419,8 +419,7 @@ void TID6_EDIT::SetTabOrder() {
          B::Xid6EndM, B::Xid6EndS, B::Xid6Fade});
   order.insert(order.end(), C_XID6_channeldis.begin(), C_XID6_channeldis.end());
   items(RG_XID6_emulator);
-  boxes({B::Xid6CopyrightYear, B::Xid6OstDisc, B::Xid6OstTrack, B::Xid6OstTrackSuffix,
-         B::Xid6Amp});
+  boxes({B::Xid6CopyrightYear, B::Xid6OstDisc, B::Xid6OstTrack, B::Xid6OstTrackSuffix, B::Xid6Amp});
   order.push_back(B_XID6_CalcAmp);
   order.push_back(B_XID6_ToID666);
   order.push_back(B_XID6_ToID666OR);
@@ -510,7 +509,7 @@ void TID6_EDIT::ResetControls() {
 
 void TID6_EDIT::LoadRow() {
   if (!HasRow()) return;
-  const RowTexts row = context_.model.list().row(static_cast<std::size_t>(EditRowIndex)).texts;
+  const PackedTexts row = context_.model.list().row(static_cast<std::size_t>(EditRowIndex)).texts;
   setWindowTitle(ToQString(FileNameText(TextToPath(row[kColFullPath]))));
   EditFields f = ReadControls();
   LoadFields(row, ReadHolds(), context_.codePage, f);
@@ -523,7 +522,7 @@ void TID6_EDIT::B_WriteClick() {
   TagListModel& model = context_.model;
   EditFields f = ReadControls();
   context_.history.Do(QStringLiteral("タグ編集"), [&] {
-    model.list().SetTexts(row, StoreFields(f, model.list().row(row).texts));
+    model.list().SetTexts(row, StoreFields(f, model.list().row(row).texts.Unpack()));
     model.list().SetChecked(row, true);
   });
   // The rules empty the boxes whose values they dropped, so the user sees

@@ -8,10 +8,10 @@
 namespace quenda {
 
 FrmFields PrefillFrm(const TagList& list, std::size_t focusedRow) {
-  const RowTexts& row = list.row(focusedRow).texts;
+  const PackedTexts& row = list.row(focusedRow).texts;
   const bool xid6 = row[kColXid6Valid] == kPresenceMarker;
   const auto pick = [&](bool useXid6, int xid6Column, int id666Column) {
-    const std::u16string& preferred = row[static_cast<std::size_t>(xid6Column)];
+    const std::u16string_view preferred = row[static_cast<std::size_t>(xid6Column)];
     return useXid6 && !preferred.empty() ? preferred : row[static_cast<std::size_t>(id666Column)];
   };
   FrmFields fields;

@@ -33,9 +33,9 @@ std::string TabTextBytes(const TagList& list, const CodePage& cp) {
   // Most cells are short; one guess at the size saves most regrowing.
   out.reserve(list.size() * 128);
   for (std::size_t r = 0; r < list.size(); ++r) {
-    const RowTexts& texts = list.row(r).texts;
+    const PackedTexts& texts = list.row(r).texts;
     for (int c = kColId6Valid; c <= kColXid6Amp; ++c) {
-      const std::u16string& text = texts[static_cast<std::size_t>(c)];
+      const std::u16string_view text = texts[static_cast<std::size_t>(c)];
       switch (Column(c).form) {
         case ColumnForm::EmulatorName:
           AppendNumberOrNothing(out, EmulatorCodeOf(text));
@@ -56,7 +56,7 @@ std::string TabTextBytes(const TagList& list, const CodePage& cp) {
 std::size_t RowsOutOfPlace(const TagList& list) {
   std::size_t count = 0;
   for (std::size_t r = 0; r < list.size(); ++r) {
-    const RowTexts& texts = list.row(r).texts;
+    const PackedTexts& texts = list.row(r).texts;
     for (int c = kColId6Valid; c <= kColXid6Amp; ++c) {
       const ColumnForm form = Column(c).form;
       // Names are written as their numbers.

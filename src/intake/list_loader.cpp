@@ -20,10 +20,10 @@ class ListLoader::Target : public OpenTarget {
   bool IsPathListed(const fs::path& path) override {
     return loader_.list_.IsPathListed(PathToText(path));
   }
-  void AddRow(const fs::path&, RowTexts texts, std::optional<FileStamp> stamp) override {
+  void AddRow(const fs::path&, PackedTexts texts, std::optional<FileStamp> stamp) override {
     loader_.list_.AppendRead(std::move(texts), stamp);
   }
-  void AddArchiveRow(ArchiveMember member, RowTexts texts,
+  void AddArchiveRow(ArchiveMember member, PackedTexts texts,
                      std::optional<FileStamp> archiveStamp) override {
     loader_.list_.AppendArchived(std::move(texts), archiveStamp, std::move(member));
   }

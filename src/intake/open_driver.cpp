@@ -26,7 +26,7 @@ namespace {
 // A path classed, and an SPC file's row read.
 struct Classed {
   FileKind kind = FileKind::Unknown;
-  std::optional<RowTexts> row;
+  std::optional<PackedTexts> row;
   std::optional<FileStamp> stamp;
 };
 

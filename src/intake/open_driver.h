@@ -27,11 +27,11 @@ class OpenTarget {
   virtual bool IsPathListed(const std::filesystem::path& path) = 0;
   // The row of an SPC file that is not listed yet, and the stamp of the file
   // it was read from (nullopt where the system tells none).
-  virtual void AddRow(const std::filesystem::path& path, RowTexts texts,
+  virtual void AddRow(const std::filesystem::path& path, PackedTexts texts,
                       std::optional<FileStamp> stamp) = 0;
   // The row of an SPC file inside an archive, not listed yet (its full path
   // is MemberPathText of member), and the stamp of the archive.
-  virtual void AddArchiveRow(ArchiveMember member, RowTexts texts,
+  virtual void AddArchiveRow(ArchiveMember member, PackedTexts texts,
                              std::optional<FileStamp> archiveStamp) = 0;
   // What an archive held that gave no row (members that are no SPC files,
   // archives inside it, encrypted members, links ...), or why it could not

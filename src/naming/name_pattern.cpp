@@ -165,16 +165,15 @@ class Matcher {
   std::vector<bool> failed_;
 };
 
-std::u16string AbbreviationOf(const RowTexts& row) {
+std::u16string AbbreviationOf(const PackedTexts& row) {
   const std::u16string_view stem = SplitFileName(row[kColFileName]).stem;
   const std::size_t dash = stem.find(u'-');
   if (dash != std::u16string_view::npos) return std::u16string(stem.substr(0, dash));
   return FileNameText(TextToPath(row[kColFullPath]).parent_path());
 }
 
-const std::u16string& CellOf(const RowTexts& row, int column) {
-  static const std::u16string kNone;
-  return column < 0 ? kNone : row[static_cast<std::size_t>(column)];
+std::u16string_view CellOf(const PackedTexts& row, int column) {
+  return column < 0 ? std::u16string_view() : row[static_cast<std::size_t>(column)];
 }
 
 }  // namespace
@@ -270,7 +269,7 @@ std::optional<std::vector<NameMatch>> MatchName(const NamePattern& pattern,
   return std::move(matcher.found);
 }
 
-std::u16string BuildStem(const NamePattern& pattern, const RowTexts& row) {
+std::u16string BuildStem(const NamePattern& pattern, const PackedTexts& row) {
   std::u16string stem;
   for (const NamePart& part : pattern.parts) {
     if (part.field < 0) {
@@ -278,8 +277,8 @@ std::u16string BuildStem(const NamePattern& pattern, const RowTexts& row) {
       continue;
     }
     const NameField& field = FieldOf(part);
-    const std::u16string& xid6 = CellOf(row, field.xid6Column);
-    const std::u16string& text = xid6.empty() ? CellOf(row, field.id666Column) : xid6;
+    const std::u16string_view xid6 = CellOf(row, field.xid6Column);
+    const std::u16string_view text = xid6.empty() ? CellOf(row, field.id666Column) : xid6;
     switch (field.kind) {
       case K::Text:
         stem += text;
@@ -292,7 +291,7 @@ std::u16string BuildStem(const NamePattern& pattern, const RowTexts& row) {
         stem += text;
         break;
       case K::Date: {
-        std::u16string date = text;
+        std::u16string date(text);
         std::replace(date.begin(), date.end(), u'/', u'-');
         stem += date;
         break;

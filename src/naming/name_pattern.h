@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tags/columns.h"
+#include "tags/packed_texts.h"
 
 namespace quenda {
 
@@ -152,6 +153,6 @@ std::optional<std::vector<NameMatch>> MatchName(const NamePattern& pattern,
 // that is not empty, else its ID666 column. A number with digits is zero
 // padded; a number cell holding anything but digits is taken as it is. An
 // empty cell gives nothing (no padding either).
-std::u16string BuildStem(const NamePattern& pattern, const RowTexts& row);
+std::u16string BuildStem(const NamePattern& pattern, const PackedTexts& row);
 
 }  // namespace quenda

@@ -133,7 +133,7 @@ std::vector<RenamePlanItem> PlanRenames(const TagList& list, std::span<const std
   std::vector<RenamePlanItem> plan;
   plan.reserve(rows.size());
   for (const std::size_t r : rows) {
-    const RowTexts& row = list.row(r).texts;
+    const PackedTexts& row = list.row(r).texts;
     RenamePlanItem& item = plan.emplace_back();
     item.row = r;
     item.from = TextToPath(row[kColFullPath]);

@@ -6,7 +6,7 @@ namespace quenda {
 
 namespace {
 
-bool HasBlock(const RowTexts& row, ColumnBlock block) {
+bool HasBlock(const PackedTexts& row, ColumnBlock block) {
   return row[static_cast<std::size_t>(MarkerColumn(block))] == kPresenceMarker;
 }
 
@@ -24,7 +24,7 @@ std::vector<NameTags> TagsFromNames(const TagList& list, std::span<const std::si
   std::vector<NameTags> out;
   out.reserve(rows.size());
   for (const std::size_t r : rows) {
-    const RowTexts& row = list.row(r).texts;
+    const PackedTexts& row = list.row(r).texts;
     NameTags& tags = out.emplace_back(NameTags{r, false, {}});
     const auto found = MatchName(pattern, SplitFileName(row[kColFileName]).stem);
     if (!found) continue;

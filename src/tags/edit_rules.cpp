@@ -69,9 +69,8 @@ std::array<std::u16string, 3> DateBoxesOf(std::u16string_view column) {
   // and day above 0) keep their numbers, so storing them gives the text back.
   const auto digits = [&](std::size_t at, std::size_t count) -> std::int32_t {
     const std::u16string_view part = column.substr(at, count);
-    const bool all = std::all_of(part.begin(), part.end(), [](char16_t c) {
-      return c >= u'0' && c <= u'9';
-    });
+    const bool all =
+        std::all_of(part.begin(), part.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
     return all ? IntegerOr(part, -1) : -1;
   };
   if (column.size() != 10 || column[4] != u'/' || column[7] != u'/') return {};
@@ -106,10 +105,10 @@ std::array<bool, kMuteVoices> MuteBoxesOf(std::u16string_view column, const Code
   return mute;
 }
 
-void LoadFields(const RowTexts& row, const EditHolds& holds, const CodePage& cp, EditFields& f) {
+void LoadFields(const PackedTexts& row, const EditHolds& holds, const CodePage& cp, EditFields& f) {
   for (int c = kColId6Valid; c <= kColXid6Amp; ++c) {
     const ColumnInfo& col = Column(c);
-    const std::u16string& text = row[static_cast<std::size_t>(c)];
+    const std::u16string_view text = row[static_cast<std::size_t>(c)];
     const bool held = holds[HoldOf(c)];
     const auto first = static_cast<std::size_t>(FirstBox(c));
     std::u16string& box = f.boxes[first];

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "tags/columns.h"
+#include "tags/packed_texts.h"
 #include "text/codepage.h"
 #include "text/format.h"
 #include "text/parse.h"
@@ -261,7 +262,7 @@ std::array<bool, kMuteVoices> MuteBoxesOf(std::u16string_view column, const Code
 // Every unheld radio group is cleared first, so a row naming no item shows
 // none rather than the item of the row shown before. A loop length that is
 // no time empties the loop boxes and the loop count, held or not.
-void LoadFields(const RowTexts& row, const EditHolds& holds, const CodePage& cp, EditFields& f);
+void LoadFields(const PackedTexts& row, const EditHolds& holds, const CodePage& cp, EditFields& f);
 
 // --- Store rules: the fields into a column's text. Each box is read as an
 // integer, -1 when it holds none; a value a rule refuses leaves the column

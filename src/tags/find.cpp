@@ -32,16 +32,16 @@ bool CellFound(const FindQuery& query, std::u16string_view cell) {
   return false;
 }
 
-bool PairDiffers(const RowTexts& texts, const ColumnPair& pair) {
+bool PairDiffers(const PackedTexts& texts, const ColumnPair& pair) {
   return texts[static_cast<std::size_t>(pair.id666)] != texts[static_cast<std::size_t>(pair.xid6)];
 }
 
-bool BothBlocks(const RowTexts& texts) {
+bool BothBlocks(const PackedTexts& texts) {
   return texts[kColId6Valid] == kPresenceMarker && texts[kColXid6Valid] == kPresenceMarker;
 }
 
 bool RowFound(const FindQuery& query, const std::optional<ColumnPair>& pair,
-              const RowTexts& texts) {
+              const PackedTexts& texts) {
   if (query.mode == FindMode::Differs) {
     if (!BothBlocks(texts)) return false;
     if (query.column != kAllColumns) return pair && PairDiffers(texts, *pair);
@@ -50,8 +50,10 @@ bool RowFound(const FindQuery& query, const std::optional<ColumnPair>& pair,
   }
   if (query.column != kAllColumns)
     return CellFound(query, texts[static_cast<std::size_t>(query.column)]);
-  return std::any_of(texts.begin(), texts.end(),
-                     [&query](const std::u16string& cell) { return CellFound(query, cell); });
+  for (std::size_t c = 0; c < texts.size(); ++c) {
+    if (CellFound(query, texts[c])) return true;
+  }
+  return false;
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ bool BlockPresent(const cID666& rec, ColumnBlock block) {
 
 // The text of column c; row holds the columns before it.
 std::u16string ColumnText(int c, const cID666& rec, const CodePage& cp,
-                          const std::filesystem::path& givenPath, const RowTexts& row) {
+                          const std::filesystem::path& givenPath, const PackedTexts& row) {
   const ColumnInfo& col = Column(c);
   const auto number = [&] { return rec.*col.number; };
   switch (col.form) {
@@ -107,23 +107,24 @@ std::u16string ColumnText(int c, const cID666& rec, const CodePage& cp,
 
 }  // namespace
 
-RowTexts RecordToRow(const cID666& rec, const CodePage& cp,
-                     const std::filesystem::path& givenPath) {
-  RowTexts row;
+PackedTexts RecordToRow(const cID666& rec, const CodePage& cp,
+                        const std::filesystem::path& givenPath) {
+  PackedTexts row;
   for (int c = 0; c < kColumnCount; ++c) {
-    if (BlockPresent(rec, Column(c).block))
-      row[static_cast<std::size_t>(c)] = ColumnText(c, rec, cp, givenPath, row);
+    row.Append(BlockPresent(rec, Column(c).block) ? ColumnText(c, rec, cp, givenPath, row)
+                                                  : std::u16string());
   }
+  row.Finish();
   return row;
 }
 
-std::optional<RowTexts> BuildRow(const std::filesystem::path& path, const CodePage& cp) {
+std::optional<PackedTexts> BuildRow(const std::filesystem::path& path, const CodePage& cp) {
   cID666 rec;
   if (!rec.ReadTag(path)) return std::nullopt;
   return RecordToRow(rec, cp, path);
 }
 
-RowTexts BuildRow(const std::filesystem::path& path, ByteSource& source, const CodePage& cp) {
+PackedTexts BuildRow(const std::filesystem::path& path, ByteSource& source, const CodePage& cp) {
   cID666 rec;
   // The record's own copy of the path is not needed for the row.
   rec.ReadTag(source, std::filesystem::path());

@@ -6,6 +6,7 @@
 
 #include "tags/columns.h"
 #include "tags/id666.h"
+#include "tags/packed_texts.h"
 #include "text/codepage.h"
 
 namespace quenda {
@@ -15,12 +16,13 @@ namespace quenda {
 // at their first zero byte and are decoded with cp. A block that is absent
 // gives empty texts in all its columns, and so does every value the row
 // cannot show (below its range, or a code with no name).
-RowTexts RecordToRow(const cID666& rec, const CodePage& cp, const std::filesystem::path& givenPath);
+PackedTexts RecordToRow(const cID666& rec, const CodePage& cp,
+                        const std::filesystem::path& givenPath);
 
 // Reads the file at path into the texts of its row; nullopt when the file
 // cannot be opened.
-std::optional<RowTexts> BuildRow(const std::filesystem::path& path, const CodePage& cp);
+std::optional<PackedTexts> BuildRow(const std::filesystem::path& path, const CodePage& cp);
 // The same from a file already open as source (path is the row's path only).
-RowTexts BuildRow(const std::filesystem::path& path, ByteSource& source, const CodePage& cp);
+PackedTexts BuildRow(const std::filesystem::path& path, ByteSource& source, const CodePage& cp);
 
 }  // namespace quenda

@@ -53,7 +53,7 @@ ColumnKeys KeysOf(const TagList& list, const SortColumn& key, const Collator& co
   keys.texts.resize(rows);
   std::string scratch;
   for (std::size_t r = 0; r < rows; ++r) {
-    const std::u16string& text = list.row(r).texts[static_cast<std::size_t>(key.column)];
+    const std::u16string_view text = list.row(r).texts[static_cast<std::size_t>(key.column)];
     if (text.empty()) continue;
     if (const auto value = ValueOf(form, text)) {
       keys.ranks[r] = Rank::Value;

@@ -39,7 +39,7 @@ const std::u16string* RowOrigin::FileTextOf(int column) const {
   return nullptr;
 }
 
-bool RowOrigin::Unchanged(const RowTexts& texts) const {
+bool RowOrigin::Unchanged(const PackedTexts& texts) const {
   return std::all_of(fileTexts.begin(), fileTexts.end(),
                      [&texts](const FileText& given) { return texts[given.column] == given.text; });
 }
@@ -50,16 +50,17 @@ bool TagRow::CellChanged(int column) const {
   return given && *given != texts[static_cast<std::size_t>(column)];
 }
 
-const std::u16string& TagRow::FileTextOf(int column) const {
+std::u16string_view TagRow::FileTextOf(int column) const {
   const std::u16string* given = origin ? origin->FileTextOf(column) : nullptr;
-  return given ? *given : texts[static_cast<std::size_t>(column)];
+  return given ? std::u16string_view(*given) : texts.at(static_cast<std::size_t>(column));
 }
 
 std::vector<CellChange> ChangedCells(const TagRow& row) {
   std::vector<CellChange> changes;
   for (int c = 0; c < kColumnCount; ++c) {
     if (row.CellChanged(c))
-      changes.push_back({c, row.FileTextOf(c), row.texts[static_cast<std::size_t>(c)]});
+      changes.push_back({c, std::u16string(row.FileTextOf(c)),
+                         std::u16string(row.texts[static_cast<std::size_t>(c)])});
   }
   return changes;
 }
@@ -72,7 +73,7 @@ TagList::Recording::~Recording() {
   if (--list_.recordDepth_ == 0) list_.step_ = nullptr;
 }
 
-std::size_t TagList::Append(RowTexts texts, std::optional<RowOrigin> origin) {
+std::size_t TagList::Append(PackedTexts texts, std::optional<RowOrigin> origin) {
   const std::size_t at = rows_.size();
   const std::size_t counted = changedRows_;
   TellPending();
@@ -93,11 +94,11 @@ std::size_t TagList::Append(RowTexts texts, std::optional<RowOrigin> origin) {
   return at;
 }
 
-std::size_t TagList::AppendRead(RowTexts texts, std::optional<FileStamp> stamp) {
+std::size_t TagList::AppendRead(PackedTexts texts, std::optional<FileStamp> stamp) {
   return Append(std::move(texts), RowOrigin{stamp, {}, nullptr});
 }
 
-std::size_t TagList::AppendArchived(RowTexts texts, std::optional<FileStamp> archiveStamp,
+std::size_t TagList::AppendArchived(PackedTexts texts, std::optional<FileStamp> archiveStamp,
                                     ArchiveMember member) {
   return Append(
       std::move(texts),
@@ -137,7 +138,7 @@ void TagList::SetPath(std::size_t row, const std::filesystem::path& path) {
         if (given.column == column) given.text = text;
       }
     }
-    r.texts[static_cast<std::size_t>(column)] = std::move(text);
+    r.texts.Set(static_cast<std::size_t>(column), text);
   };
   std::u16string full = PathToText(path);
   if (full != r.texts[kColFullPath]) {
@@ -168,20 +169,20 @@ void TagList::ChangeCell(std::size_t row, int column, std::u16string text) {
 
 std::u16string TagList::SwapCell(std::size_t row, int column, std::u16string text) {
   TagRow& r = rows_.at(row);
-  std::u16string& cell = r.texts.at(static_cast<std::size_t>(column));
+  std::u16string before(r.texts.at(static_cast<std::size_t>(column)));
   const std::size_t counted = changedRows_;
   Count(r, -1);
   if (r.origin && !r.origin->FileTextOf(column))
-    r.origin->fileTexts.push_back({static_cast<std::uint8_t>(column), cell});
+    r.origin->fileTexts.push_back({static_cast<std::uint8_t>(column), before});
   if (column == kColFullPath) {
     AddPath(text);
-    DropPath(cell);
+    DropPath(before);
   }
-  std::swap(cell, text);
+  r.texts.Set(static_cast<std::size_t>(column), text);
   Count(r, 1);
   TellTexts({row, row, column, column});
   TellCount(counted);
-  return text;
+  return before;
 }
 
 void TagList::ChangeTick(std::size_t row, bool checked) {
@@ -443,11 +444,13 @@ void TagList::TellCount(std::size_t before) {
   if (observer_ && changedRows_ != before) observer_->ChangedRowsCounted(changedRows_);
 }
 
-void TagList::AddPath(const std::u16string& path) {
-  ++pathCounts_[path];
+void TagList::AddPath(std::u16string_view path) {
+  // Hashed once: a path is nearly always new here (a file being loaded).
+  const auto [it, added] = pathCounts_.emplace(std::u16string(path), 1);
+  if (!added) ++it->second;
 }
 
-void TagList::DropPath(const std::u16string& path) {
+void TagList::DropPath(std::u16string_view path) {
   const auto it = pathCounts_.find(path);
   if (it != pathCounts_.end() && --it->second == 0) pathCounts_.erase(it);
 }
@@ -495,7 +498,7 @@ std::size_t TextBytes(const std::u16string& text) {
 std::size_t RowsBytes(const std::vector<TagRow>& rows) {
   std::size_t bytes = rows.capacity() * sizeof(TagRow);
   for (const TagRow& row : rows) {
-    for (const std::u16string& text : row.texts) bytes += TextBytes(text);
+    bytes += row.texts.HeapBytes();
     if (!row.origin) continue;
     bytes += row.origin->fileTexts.capacity() * sizeof(FileText);
     for (const FileText& given : row.origin->fileTexts) bytes += TextBytes(given.text);

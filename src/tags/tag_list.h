@@ -20,6 +20,7 @@
 
 #include "io/byte_source.h"
 #include "tags/columns.h"
+#include "tags/packed_texts.h"
 
 namespace quenda {
 
@@ -55,11 +56,11 @@ struct RowOrigin {
   // The file's text of column; null while the cell was never changed.
   const std::u16string* FileTextOf(int column) const;
   // Whether texts are what the file gave.
-  bool Unchanged(const RowTexts& texts) const;
+  bool Unchanged(const PackedTexts& texts) const;
 };
 
 struct TagRow {
-  RowTexts texts;
+  PackedTexts texts;
   bool checked = false;
   std::optional<RowOrigin> origin;  // none for a row not read from a file
 
@@ -77,7 +78,7 @@ struct TagRow {
   // Whether the cell's text differs from what the file gave.
   bool CellChanged(int column) const;
   // The cell's text as the file gave it.
-  const std::u16string& FileTextOf(int column) const;
+  std::u16string_view FileTextOf(int column) const;
 };
 
 // A cell that differs from the row's file: its column, the file's text and
@@ -208,12 +209,12 @@ class TagList {
   void SetObserver(TagListObserver* observer) { observer_ = observer; }
 
   // Adds an unchecked row at the end and returns its index.
-  std::size_t Append(RowTexts texts, std::optional<RowOrigin> origin = std::nullopt);
+  std::size_t Append(PackedTexts texts, std::optional<RowOrigin> origin = std::nullopt);
   // Adds the row of a file just read, remembering its texts and stamp.
-  std::size_t AppendRead(RowTexts texts, std::optional<FileStamp> stamp);
+  std::size_t AppendRead(PackedTexts texts, std::optional<FileStamp> stamp);
   // Adds the row of an archive member just read, remembering its texts, the
   // member and the archive's stamp; the row is read-only.
-  std::size_t AppendArchived(RowTexts texts, std::optional<FileStamp> archiveStamp,
+  std::size_t AppendArchived(PackedTexts texts, std::optional<FileStamp> archiveStamp,
                              ArchiveMember member);
   // Makes room for rows more rows at once. A list that grows by doubling
   // moves all its rows now and then, a stall that a long load feels.
@@ -341,8 +342,8 @@ class TagList {
   void Count(const TagRow& row, int sign);
   void TellCount(std::size_t before);
 
-  void AddPath(const std::u16string& path);
-  void DropPath(const std::u16string& path);
+  void AddPath(std::u16string_view path);
+  void DropPath(std::u16string_view path);
   void TellTexts(const Area& area);
   void TellChecks(std::size_t firstRow, std::size_t lastRow);
   // Tells the changes a batch gathered so far.

@@ -119,7 +119,7 @@ bool StoreColumn(const ColumnInfo& col, std::u16string_view text, const CodePage
 
 }  // namespace
 
-void RowToRecord(const RowTexts& row, const CodePage& cp, cID666& rec) {
+void RowToRecord(const PackedTexts& row, const CodePage& cp, cID666& rec) {
   rec.filePath = TextToPath(row[kColFullPath]);
   const auto marked = [&](ColumnBlock block) {
     return row[static_cast<std::size_t>(MarkerColumn(block))] == kPresenceMarker;
@@ -127,7 +127,7 @@ void RowToRecord(const RowTexts& row, const CodePage& cp, cID666& rec) {
   bool xid6Content = false;
   for (int c = 0; c < kColumnCount; ++c) {
     const ColumnInfo& col = Column(c);
-    const std::u16string& text = row[static_cast<std::size_t>(c)];
+    const std::u16string_view text = row[static_cast<std::size_t>(c)];
     if (col.block == ColumnBlock::None || col.form == ColumnForm::Marker) continue;
     if (text.empty() || !marked(col.block)) continue;
     const bool content = StoreColumn(col, text, cp, rec);
@@ -138,7 +138,7 @@ void RowToRecord(const RowTexts& row, const CodePage& cp, cID666& rec) {
   rec.xid6_exists = marked(ColumnBlock::Xid6) && xid6Content;
 }
 
-bool WriteRow(const RowTexts& row, const CodePage& cp, FileOps& ops) {
+bool WriteRow(const PackedTexts& row, const CodePage& cp, FileOps& ops) {
   cID666 rec;
   RowToRecord(row, cp, rec);
   return rec.WriteTag(rec.filePath, ops);

@@ -19,16 +19,16 @@ namespace quenda {
 // that do not convert leave their fields absent. A block counts as present
 // only when its marker column holds the presence marker, and the xid6 block
 // only when at least one of its columns holds something the file can store.
-void RowToRecord(const RowTexts& row, const CodePage& cp, cID666& rec);
+void RowToRecord(const PackedTexts& row, const CodePage& cp, cID666& rec);
 
 // Writes row into the file named by its full-path column. False when the
 // file could not be rewritten; the row is never touched.
-bool WriteRow(const RowTexts& row, const CodePage& cp, FileOps& ops = SystemFileOps());
+bool WriteRow(const PackedTexts& row, const CodePage& cp, FileOps& ops = SystemFileOps());
 
 // One row for WriteRows: its texts and, for a row read from a file, what it
 // remembers of that file.
 struct RowToWrite {
-  const RowTexts* texts = nullptr;
+  const PackedTexts* texts = nullptr;
   const RowOrigin* origin = nullptr;
 };
 

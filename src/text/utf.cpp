@@ -54,6 +54,11 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
+  AppendUtf8(out, text);
+  return out;
+}
+
+void AppendUtf8(std::string& out, std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
     if (!IsSurrogate(unit)) {
@@ -65,7 +70,6 @@ std::string Utf16ToUtf8(std::u16string_view text) {
       AppendUtf8(out, kReplacement);
     }
   }
-  return out;
 }
 
 bool IsAscii(std::string_view bytes) {

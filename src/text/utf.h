@@ -119,6 +119,8 @@ bool IsUtf8(std::string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+// The same, appended to out.
+void AppendUtf8(std::string& out, std::u16string_view text);
 
 // ASCII, the part every code page shares: a text of it converts unit by unit.
 bool IsAscii(std::string_view bytes);

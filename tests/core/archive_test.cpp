@@ -59,7 +59,7 @@ Bytes Plain(std::string_view text) {
 
 // The row a member's bytes give: as for a file, but named by the archive.
 RowTexts MemberRow(const fs::path& archive, const std::string& member, const Bytes& bytes) {
-  RowTexts texts = test::Shown(bytes);
+  RowTexts texts = test::Shown(bytes).Unpack();
   const std::u16string path = Utf8ToUtf16(member);
   texts[kColFileName] = path.substr(path.rfind(u'/') + 1);
   texts[kColFullPath] = PathToText(archive) + u"/" + path;
@@ -171,7 +171,7 @@ TEST_F(ArchiveTest, AFolderScanLoadsTheArchivesItMeets) {
   Load(dir_.path() / "music");
   std::vector<std::u16string> titles;
   for (std::size_t r = 0; r < list_.size(); ++r)
-    titles.push_back(list_.row(r).texts[kColId6SongTitle]);
+    titles.emplace_back(list_.row(r).texts[kColId6SongTitle]);
   EXPECT_EQ(titles, (std::vector<std::u16string>{u"A", u"B1", u"C1", u"D"}));
   EXPECT_EQ(MemberPaths(list_),
             (std::vector<std::string>{"(no member)", "01.spc", "01.spc", "(no member)"}));

@@ -117,9 +117,9 @@ RowTexts RowFor(const fs::path& path, const std::string& title) {
 }
 
 // Rows without a file they were read from: each is written.
-std::vector<RowToWrite> Batch(const std::vector<RowTexts>& rows) {
+std::vector<RowToWrite> Batch(const std::vector<PackedTexts>& rows) {
   std::vector<RowToWrite> batch;
-  for (const RowTexts& row : rows) batch.push_back({&row});
+  for (const PackedTexts& row : rows) batch.push_back({&row});
   return batch;
 }
 
@@ -135,7 +135,7 @@ class BatchWriteTest : public ::testing::Test {
 
   // The same files in two folders: one written row by row, one as a batch.
   struct Setup {
-    std::vector<RowTexts> rowByRow, batch;
+    std::vector<PackedTexts> rowByRow, batch;
   };
   Setup Make(const std::vector<std::pair<std::string, std::string>>& files,
              const std::vector<std::pair<std::string, std::string>>& rows) {
@@ -187,7 +187,7 @@ TEST_F(BatchWriteTest, EachRowGetsTheResultAndBytesOfAWriteOnItsOwn) {
     Log log;
     ChoosyOps ops(fails, batchSteps, log);
     std::vector<bool> expected;
-    for (const RowTexts& row : s.rowByRow) expected.push_back(WriteRow(row, *cp_, ops));
+    for (const PackedTexts& row : s.rowByRow) expected.push_back(WriteRow(row, *cp_, ops));
     EXPECT_EQ(Written(WriteRows(Batch(s.batch), *cp_, ops)), expected);
 
     for (const auto& [name, content] : files) {
@@ -206,7 +206,7 @@ TEST_F(BatchWriteTest, AFileNamedTwiceEndsAsTheLastRowWroteIt) {
   Log log;
   ChoosyOps ops({}, true, log);
   EXPECT_EQ(Written(WriteRows(Batch(s.batch), *cp_, ops)), (std::vector<bool>{true, true, true}));
-  for (const RowTexts& row : s.rowByRow) ASSERT_TRUE(WriteRow(row, *cp_, ops));
+  for (const PackedTexts& row : s.rowByRow) ASSERT_TRUE(WriteRow(row, *cp_, ops));
   EXPECT_EQ(test::ReadAll(dir_.path() / "all" / "same.spc"),
             test::ReadAll(dir_.path() / "one" / "same.spc"));
 }

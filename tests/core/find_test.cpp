@@ -69,7 +69,7 @@ TagList Rows() {
                    {kColXid6Emulator, u"SNES9X"},
                    {kColXid6DumpDate, u"2001/01/02"}}));
   for (std::size_t r = 0; r < list.size(); ++r)
-    list.SetText(r, kColFullPath, u"/set/" + list.row(r).texts[kColFileName]);
+    list.SetText(r, kColFullPath, u"/set/" + std::u16string(list.row(r).texts[kColFileName]));
   return list;
 }
 

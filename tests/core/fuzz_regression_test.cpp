@@ -15,7 +15,7 @@ using test::Cp932;
 using test::Shown;
 using test::SpcImage;
 
-Bytes WrittenFrom(const RowTexts& row, const Bytes& original) {
+Bytes WrittenFrom(const PackedTexts& row, const Bytes& original) {
   cID666 rec;
   RowToRecord(row, Cp932(), rec);
   return rec.BuildFile(original);
@@ -36,7 +36,7 @@ TEST(FuzzRegression, BlockKeptOnlyByALengthUnderASecondGoesInTwoWrites) {
   image.Byte(0, '&');  // no signature: the chunk is read all the same
   image.Append(Bytes(15, 0)).Append(chunk);
 
-  const RowTexts first = Shown(image.bytes);
+  const PackedTexts first = Shown(image.bytes);
   EXPECT_EQ(first[kColXid6Valid], u"○");
   EXPECT_EQ(first[kColXid6Loop], u"00:00:00");
   EXPECT_EQ(first[kColXid6LoopCount], u"");
@@ -46,7 +46,7 @@ TEST(FuzzRegression, BlockKeptOnlyByALengthUnderASecondGoesInTwoWrites) {
   gapAndChunk.insert(gapAndChunk.end(), {'x', 'i', 'd', '6', 19, 0, 0, 0});
   gapAndChunk.insert(gapAndChunk.end(), chunk.end() - 19, chunk.end());
   EXPECT_EQ(Bytes(once.begin() + 0x10200, once.end()), gapAndChunk);
-  const RowTexts second = Shown(once);
+  const PackedTexts second = Shown(once);
   EXPECT_EQ(second[kColXid6Valid], u"○");
   EXPECT_EQ(second[kColXid6Loop], u"");
 

@@ -39,8 +39,8 @@ namespace fs = std::filesystem;
 using test::Bytes;
 using test::Cp932;
 using test::RecordingTarget;
-using test::SpcImage;
 using test::RunUnprivileged;
+using test::SpcImage;
 using test::TempDir;
 
 std::vector<std::string> Relative(const std::vector<fs::path>& paths, const fs::path& root) {
@@ -91,11 +91,11 @@ TEST(HostileNames, FileLoadsAndWritesBackToTheSamePath) {
     const fs::path loaded = load.order[0] == neighbour ? load.order[1] : load.order[0];
     EXPECT_EQ(loaded, path);
 
-    std::optional<RowTexts> row = BuildRow(loaded, Cp932());
+    std::optional<PackedTexts> row = BuildRow(loaded, Cp932());
     ASSERT_TRUE(row);
     EXPECT_EQ(TextToPath((*row)[kColFullPath]), path);
     EXPECT_EQ((*row)[kColFileName], PathToText(fileName));
-    (*row)[kColId6SongTitle] = u"new title";
+    row->Set(kColId6SongTitle, u"new title");
     ASSERT_TRUE(WriteRow(*row, Cp932()));
     EXPECT_EQ((*BuildRow(path, Cp932()))[kColId6SongTitle], u"new title");
     EXPECT_EQ(test::ReadAll(neighbour), SpcImage().bytes);
@@ -288,9 +288,9 @@ TEST(HostileChanges, FileChangedBetweenLoadingAndWriting) {
     SCOPED_TRACE(c.label);
     TempDir dir;
     const fs::path path = dir.Write("song.spc", original);
-    std::optional<RowTexts> row = BuildRow(path, Cp932());
+    std::optional<PackedTexts> row = BuildRow(path, Cp932());
     ASSERT_TRUE(row);
-    (*row)[kColId6SongTitle] = u"Written";
+    row->Set(kColId6SongTitle, u"Written");
     c.change(path, dir.path());
     const std::vector<std::string> before = test::ListFolder(dir.path());
     const fs::file_type typeBefore = fs::symlink_status(path).type();
@@ -323,9 +323,9 @@ TEST(HostileChanges, ReadOnlyFileIsLeftAlone) {
   TempDir dir;
   const Bytes original = SpcImage().Text(0x2E, "Loaded", 32).bytes;
   const fs::path path = dir.Write("song.spc", original);
-  std::optional<RowTexts> row = BuildRow(path, Cp932());
+  std::optional<PackedTexts> row = BuildRow(path, Cp932());
   ASSERT_TRUE(row);
-  (*row)[kColId6SongTitle] = u"Written";
+  row->Set(kColId6SongTitle, u"Written");
 
   // Simulated, as root ignores the bits.
   ReadOnlyOps readOnly;

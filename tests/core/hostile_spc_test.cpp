@@ -70,7 +70,7 @@ TEST(HostileSpc, CutShortAtEveryBoundary) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.size));
-    const RowTexts row = Shown(cut);
+    const PackedTexts row = Shown(cut);
     EXPECT_EQ(row[kColId6Valid], c.id666);
     EXPECT_EQ(row[kColId6SongTitle], c.title);
     EXPECT_EQ(row[kColId6TagFormat], c.format);
@@ -82,7 +82,7 @@ TEST(HostileSpc, CutShortAtEveryBoundary) {
     // is refused and left alone.
     test::TempDir dir;
     const fs::path path = dir.Write("cut.spc", cut);
-    std::optional<RowTexts> loaded = BuildRow(path, Cp932());
+    std::optional<PackedTexts> loaded = BuildRow(path, Cp932());
     ASSERT_TRUE(loaded);
     EXPECT_EQ(WriteRow(*loaded, Cp932()), c.writes);
     const Bytes after = test::ReadAll(path);
@@ -93,7 +93,7 @@ TEST(HostileSpc, CutShortAtEveryBoundary) {
     ASSERT_GE(after.size(), 0x10200u);
     const std::size_t kept = std::min<std::size_t>(c.size, 0x10200);
     for (std::size_t i = 0x100; i < kept; ++i) ASSERT_EQ(after[i], cut[i]) << "image byte " << i;
-    const RowTexts again = Shown(after);
+    const PackedTexts again = Shown(after);
     EXPECT_EQ(again[kColId6SongTitle], c.title);
     EXPECT_EQ(again[kColXid6SongTitle], c.xid6Title);
     EXPECT_EQ(test::ListFolder(dir.path()), std::vector<std::string>{"cut.spc"});
@@ -126,7 +126,7 @@ TEST(HostileSpc, ChunkSizesAtAndPastTheBuffer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const RowTexts row = Shown(ChunkWithSize(c.size));
+    const PackedTexts row = Shown(ChunkWithSize(c.size));
     EXPECT_EQ(row[kColXid6Valid], u"○");
     EXPECT_EQ(row[kColXid6SongTitle], c.title);
   }
@@ -153,7 +153,7 @@ TEST(HostileSpc, TextLengthsAtAndPastTheLimit) {
     body.insert(body.end(), std::min<std::size_t>(c.length, 300), 'x');
     while (body.size() % 4 != 0) body.push_back(0);
     body = Concat({body, Xid6Text(0x02, "game")});
-    const RowTexts row = Shown(SpcImage().Xid6(body).bytes);
+    const PackedTexts row = Shown(SpcImage().Xid6(body).bytes);
     EXPECT_EQ(row[kColXid6Valid], u"○");
     EXPECT_EQ(row[kColXid6SongTitle], std::u16string(c.titleBytes, u'x'));
     EXPECT_EQ(row[kColXid6GameTitle], c.gameFollows ? u"game" : u"");
@@ -178,7 +178,7 @@ TEST(HostileSpc, UnknownAndZeroIdsAndPadding) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const RowTexts row = Shown(SpcImage().Xid6(c.body).bytes);
+    const PackedTexts row = Shown(SpcImage().Xid6(c.body).bytes);
     EXPECT_EQ(row[kColXid6Valid], u"○");
     EXPECT_EQ(row[kColXid6SongTitle], c.title);
     EXPECT_EQ(row[kColXid6GameTitle], c.game);

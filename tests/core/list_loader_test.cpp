@@ -132,7 +132,7 @@ TEST_F(ListLoaderTest, AddFileTellsOfAFileThatCannotBeRead) {
 
 TEST_F(ListLoaderTest, WrittenRowsLoseTheirTicksAndFailedOnesKeepThem) {
   ListLoader(list_, Cp932()).Load(dir_.path() / "set");
-  RowTexts gone = list_.row(0).texts;
+  RowTexts gone = list_.row(0).texts.Unpack();
   gone[kColFullPath] = PathToText(dir_.path() / "set" / "gone.spc");
   list_.Append(gone);
   for (std::size_t r = 0; r < list_.size(); ++r) list_.SetChecked(r, true);

@@ -47,7 +47,7 @@ Snapshot Snap(const TagList& list) {
   Snapshot s;
   for (std::size_t r = 0; r < list.size(); ++r) {
     const TagRow& row = list.row(r);
-    s.texts.push_back(row.texts);
+    s.texts.push_back(row.texts.Unpack());
     s.checked.push_back(row.checked);
     s.changed.push_back(row.Changed());
   }
@@ -126,7 +126,7 @@ TEST(ListStepTest, EachCommandIsUndoneAndRedoneExactly) {
   } cases[] = {
       {"an edit of a row, which ticks it",
        [](TagList& l) {
-         RowTexts texts = l.row(4).texts;
+         RowTexts texts = l.row(4).texts.Unpack();
          texts[kColId6SongTitle] = u"new";
          texts[kColId6Artist] = u"someone";
          l.SetTexts(4, texts);

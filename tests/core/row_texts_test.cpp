@@ -32,7 +32,7 @@ class RecordToRowTest : public ::testing::Test {
     rec.id666_tagformat = 1;
     rec.xid6_exists = true;
   }
-  RowTexts Row() const { return RecordToRow(rec, cp, kPath); }
+  PackedTexts Row() const { return RecordToRow(rec, cp, kPath); }
 
   cID666 rec;
   FakeCodePage cp;
@@ -207,7 +207,7 @@ TEST_F(RecordToRowTest, EachFieldHasItsTextForm) {
 }
 
 TEST_F(RecordToRowTest, PathColumnsComeFromTheGivenPath) {
-  const RowTexts row = Row();
+  const PackedTexts row = Row();
   EXPECT_EQ(row[kColFileName], u"track.spc");
   EXPECT_EQ(row[kColFullPath], u"/music/Disc 1/track.spc");
 }
@@ -241,7 +241,7 @@ TEST_F(RecordToRowTest, AbsentBlocksLeaveAllTheirColumnsEmpty) {
     SCOPED_TRACE(c.label);
     rec.id666_exists = c.id666;
     rec.xid6_exists = c.xid6;
-    const RowTexts row = Row();
+    const PackedTexts row = Row();
     for (int col = kColId6Valid; col <= kColId6TagFormat; ++col)
       EXPECT_EQ(row[col].empty(), !c.id666) << "column " << col;
     for (int col = kColXid6Valid; col <= kColXid6Amp; ++col) {

@@ -109,7 +109,7 @@ class TabIoTest : public testing::Test {
       if (c == column) line += field;
     }
     LoadTabText(line, list, *cp_);
-    return list.row(0).texts[static_cast<std::size_t>(column)];
+    return std::u16string(list.row(0).texts[static_cast<std::size_t>(column)]);
   }
 
   std::unique_ptr<CodePage> cp_;
@@ -408,7 +408,7 @@ TEST_F(TabIoTest, ImportOfAShortLineKeepsTheRemainingColumns) {
     TagList list;
     list.Append(old);
     LoadTabText(c.line, list, *cp_);
-    const RowTexts& now = list.row(0).texts;
+    const PackedTexts& now = list.row(0).texts;
     for (int col = 0; col < kColumnCount; ++col) {
       const auto i = static_cast<std::size_t>(col);
       if (col >= 1 && col <= c.lastChanged)

@@ -25,7 +25,8 @@ using TitleList = std::vector<std::u16string>;
 
 TitleList Titles(const TagList& list) {
   TitleList out;
-  for (std::size_t i = 0; i < list.size(); ++i) out.push_back(list.row(i).texts[kColId6SongTitle]);
+  for (std::size_t i = 0; i < list.size(); ++i)
+    out.emplace_back(list.row(i).texts[kColId6SongTitle]);
   return out;
 }
 
@@ -97,9 +98,9 @@ TEST(TagListTest, RemoveRowsTakesAnyOrderAndKeepsTheRestInOrder) {
     list.RemoveRows(c.indices);
     EXPECT_EQ(Titles(list), c.left);
     for (std::size_t i = 0; i < list.size(); ++i) {
-      const std::u16string& title = list.row(i).texts[kColId6SongTitle];
+      const std::u16string_view title = list.row(i).texts[kColId6SongTitle];
       EXPECT_EQ(list.row(i).checked, title == u"1" || title == u"3") << "checks travel with rows";
-      EXPECT_EQ(list.row(i).texts[kColFullPath], u"/" + title);
+      EXPECT_EQ(list.row(i).texts[kColFullPath], u"/" + std::u16string(title));
     }
     for (char16_t i = u'0'; i < u'5'; ++i) {
       const std::u16string n(1, i);
@@ -146,7 +147,7 @@ TEST(TagListTest, ReorderTakesOnlyAPermutationOfTheRows) {
       const TagRow& row = list.row(r);
       EXPECT_EQ(row.checked, row.texts[kColId6SongTitle] == u"b");
       EXPECT_EQ(row.Changed(), row.texts[kColId6SongTitle] == u"c");
-      EXPECT_EQ(row.texts[kColFullPath], u"/" + row.texts[kColId6SongTitle]);
+      EXPECT_EQ(row.texts[kColFullPath], u"/" + std::u16string(row.texts[kColId6SongTitle]));
       EXPECT_TRUE(list.IsPathListed(row.texts[kColFullPath]));
     }
     EXPECT_EQ(list.ChangedRows(), 1u);
@@ -307,13 +308,13 @@ TEST(TagListObserverTest, EveryChangeIsToldOnceAndUnchangedCellsNotAtAll) {
       {"the same tick again", [&] { list.SetChecked(2, true); }, {}},
       {"a row's texts, some changed",
        [&] {
-         RowTexts texts = list.row(3).texts;
+         RowTexts texts = list.row(3).texts.Unpack();
          texts[kColId6GameTitle] = u"g";
          texts[kColXid6Amp] = u"65536";
          list.SetTexts(3, texts);
        },
        {"texts rows 3-3 columns 3-32"}},
-      {"a row's texts as they are", [&] { list.SetTexts(3, list.row(3).texts); }, {}},
+      {"a row's texts as they are", [&] { list.SetTexts(3, list.row(3).texts.Unpack()); }, {}},
       {"a batch: one rectangle for texts, one for ticks",
        [&] {
          TagList::Batch batch(list);

@@ -392,7 +392,7 @@ RowTexts FullRow(std::u16string_view path, std::u16string_view layout) {
   return r;
 }
 
-void ExpectSameRow(const RowTexts& actual, const RowTexts& expected) {
+void ExpectSameRow(const PackedTexts& actual, const PackedTexts& expected) {
   for (int col = 0; col < kColumnCount; ++col)
     EXPECT_EQ(actual[col], expected[col]) << "column " << col;
 }

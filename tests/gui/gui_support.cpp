@@ -190,11 +190,11 @@ QStringList Harness::Names() const {
 std::vector<RowTexts> Harness::Texts() const {
   std::vector<RowTexts> texts;
   const TagList& list = window->Model().list();
-  for (std::size_t r = 0; r < list.size(); ++r) texts.push_back(list.row(r).texts);
+  for (std::size_t r = 0; r < list.size(); ++r) texts.push_back(list.row(r).texts.Unpack());
   return texts;
 }
 
-const RowTexts& Harness::Row(int row) const {
+const PackedTexts& Harness::Row(int row) const {
   return window->Model().list().row(static_cast<std::size_t>(row)).texts;
 }
 

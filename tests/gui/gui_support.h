@@ -120,7 +120,7 @@ struct Harness {
   // The rows as the list holds them.
   QStringList Names() const;
   std::vector<RowTexts> Texts() const;
-  const RowTexts& Row(int row) const;
+  const PackedTexts& Row(int row) const;
   QString Cell(int row, int column) const;
   QList<bool> Checks() const;
   bool Checked(int row) const;

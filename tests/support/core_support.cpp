@@ -18,7 +18,7 @@ const CodePage& Cp932() {
   return *cp;
 }
 
-RowTexts Shown(const Bytes& bytes) {
+PackedTexts Shown(const Bytes& bytes) {
   MemorySource source(bytes);
   return BuildRow("test.spc", source, Cp932());
 }
@@ -27,14 +27,15 @@ bool RecordingTarget::IsPathListed(const fs::path& path) {
   return rows.count(path) != 0;
 }
 
-void RecordingTarget::AddRow(const fs::path& path, RowTexts texts, std::optional<FileStamp> stamp) {
+void RecordingTarget::AddRow(const fs::path& path, PackedTexts texts,
+                             std::optional<FileStamp> stamp) {
   calls.push_back("row " + Rel(path));
   order.push_back(path);
   rows[path] = std::move(texts);
   stamps[path] = stamp;
 }
 
-void RecordingTarget::AddArchiveRow(ArchiveMember member, RowTexts texts,
+void RecordingTarget::AddArchiveRow(ArchiveMember member, PackedTexts texts,
                                     std::optional<FileStamp> archiveStamp) {
   const fs::path path = TextToPath(MemberPathText(member));
   calls.push_back("member " + Rel(path));

@@ -20,7 +20,7 @@ namespace quenda::test {
 const CodePage& Cp932();
 
 // The row that bytes give as an SPC file named "test.spc", read in CP932.
-RowTexts Shown(const Bytes& bytes);
+PackedTexts Shown(const Bytes& bytes);
 
 // Records every call of the open driver. Paths in calls are relative to the
 // root given (generic form); rows are kept by full path.
@@ -30,10 +30,10 @@ class RecordingTarget : public OpenTarget {
 
   const CodePage& RowCodePage() const override { return Cp932(); }
   bool IsPathListed(const std::filesystem::path& path) override;
-  void AddRow(const std::filesystem::path& path, RowTexts texts,
+  void AddRow(const std::filesystem::path& path, PackedTexts texts,
               std::optional<FileStamp> stamp) override;
   // Recorded as "member ARCHIVE/MEMBER", as a row of that path.
-  void AddArchiveRow(ArchiveMember member, RowTexts texts,
+  void AddArchiveRow(ArchiveMember member, PackedTexts texts,
                      std::optional<FileStamp> archiveStamp) override;
   // Recorded as "passed over ARCHIVE".
   void ArchivePassedOver(const ArchiveReport& report) override;
@@ -57,7 +57,7 @@ class RecordingTarget : public OpenTarget {
   std::vector<ArchiveMember> members;  // of the archive rows, in order
   std::vector<ArchiveReport> reports;
   std::vector<std::filesystem::path> order;  // rows added, in order
-  std::map<std::filesystem::path, RowTexts> rows;
+  std::map<std::filesystem::path, PackedTexts> rows;
   std::map<std::filesystem::path, std::optional<FileStamp>> stamps;
   std::vector<std::filesystem::path> playlists, texts;
   std::vector<std::pair<std::size_t, std::size_t>> progress;
