@@ -145,22 +145,33 @@ void ReadAheadFiles::Run() {
       threadsWaiting_.fetch_sub(1);
       continue;
     }
-    const std::size_t index = nextClaim_.fetch_add(1);
-    if (index >= count) return;
-    // Files right in front of the reader are left to it: it would be there
-    // before a thread was through with them.
-    if (index < readerAt_.load() + kReaderMargin) continue;
-    Slot& slot = slots_[index];
-    std::uint8_t state = kOpen;
-    if (!slot.state.compare_exchange_strong(state, kClaimed)) continue;  // the reader has it
-    Fill(index);
-    state = kClaimed;
-    if (!slot.state.compare_exchange_strong(state, kReady)) {
-      // The reader went on without it.
-      slot.source.reset();
-      if (slot.prepared) DropPrepared(index);
-    }
+    if (!ClaimAndFill()) return;
   }
+}
+
+bool ReadAheadFiles::ClaimAndFill() {
+  const std::size_t index = nextClaim_.fetch_add(1);
+  if (index >= paths_.size()) return false;
+  // Files right in front of the reader are left to it: it would be there
+  // before a thread was through with them.
+  if (index < readerAt_.load() + kReaderMargin) return true;
+  Slot& slot = slots_[index];
+  std::uint8_t state = kOpen;
+  if (!slot.state.compare_exchange_strong(state, kClaimed)) return true;  // the reader has it
+  Fill(index);
+  state = kClaimed;
+  if (!slot.state.compare_exchange_strong(state, kReady)) {
+    // The reader went on without it.
+    slot.source.reset();
+    if (slot.prepared) DropPrepared(index);
+  }
+  return true;
+}
+
+bool ReadAheadFiles::HelpAhead() {
+  const std::size_t next = nextClaim_.load();
+  if (next >= paths_.size() || next >= readerAt_.load() + depth_) return false;
+  return ClaimAndFill();
 }
 
 void ReadAheadFiles::PassOver(std::size_t index) {
@@ -179,7 +190,11 @@ bool ReadAheadFiles::AwaitReady(std::size_t index) {
   // quicker opening the file itself.
   const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
   for (unsigned spin = 1; state.load() == kClaimed; ++spin) {
-    if (spin % 64 == 0 && std::chrono::steady_clock::now() >= until) {
+    // Rather than spin, the reader prepares a file further on, as the
+    // threads do: with as many threads as processors, the one that waits
+    // would otherwise leave its processor idle.
+    const bool helped = HelpAhead();
+    if ((helped || spin % 64 == 0) && std::chrono::steady_clock::now() >= until) {
       std::uint8_t claimed = kClaimed;
       if (state.compare_exchange_strong(claimed, kTaken)) return false;
     }

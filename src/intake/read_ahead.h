@@ -86,6 +86,12 @@ class ReadAheadFiles {
   };
 
   void Run();
+  // Claims the next file no thread has claimed and opens it (Fill) unless it
+  // is the reader's; false when every file was claimed.
+  bool ClaimAndFill();
+  // The reader's turn at ClaimAndFill while it waits: false, doing nothing,
+  // when the threads went as far ahead as they may.
+  bool HelpAhead();
   void Fill(std::size_t index);
   // The reader's way to the file at index: the slot when a thread finished
   // it, else nullptr and the file is the reader's to open.

@@ -48,6 +48,9 @@ class PackedTexts {
   // columns not given empty and gives back what the buffer holds spare.
   void Append(std::u16string_view text);
   void Finish();
+  // Makes room for that many characters in all, so that a build does not
+  // grow the buffer step by step.
+  void Reserve(std::size_t chars) { text_.reserve(chars); }
 
   bool operator==(const PackedTexts& other) const {
     return ends_ == other.ends_ && text_ == other.text_;

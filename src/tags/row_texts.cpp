@@ -110,6 +110,8 @@ std::u16string ColumnText(int c, const cID666& rec, const CodePage& cp,
 PackedTexts RecordToRow(const cID666& rec, const CodePage& cp,
                         const std::filesystem::path& givenPath) {
   PackedTexts row;
+  // More than most rows take; Finish gives back the rest.
+  row.Reserve(256);
   for (int c = 0; c < kColumnCount; ++c) {
     row.Append(BlockPresent(rec, Column(c).block) ? ColumnText(c, rec, cp, givenPath, row)
                                                   : std::u16string());
