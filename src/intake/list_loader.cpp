@@ -20,6 +20,9 @@ class ListLoader::Target : public OpenTarget {
   bool IsPathListed(const fs::path& path) override {
     return loader_.list_.IsPathListed(PathToText(path));
   }
+  bool IsRowListed(const fs::path&, std::u16string_view pathText) override {
+    return loader_.list_.IsPathListed(pathText);
+  }
   void AddRow(const fs::path&, PackedTexts texts, std::optional<FileStamp> stamp) override {
     loader_.list_.AppendRead(std::move(texts), stamp);
   }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "archive/archive_walk.h"
 #include "io/byte_source.h"
@@ -25,6 +26,12 @@ class OpenTarget {
   // once during a folder load).
   virtual const CodePage& RowCodePage() const = 0;
   virtual bool IsPathListed(const std::filesystem::path& path) = 0;
+  // The same for an SPC file read: pathText is its row's full path, which
+  // the target may look up instead of the path.
+  virtual bool IsRowListed(const std::filesystem::path& path, std::u16string_view pathText) {
+    (void)pathText;
+    return IsPathListed(path);
+  }
   // The row of an SPC file that is not listed yet, and the stamp of the file
   // it was read from (nullopt where the system tells none).
   virtual void AddRow(const std::filesystem::path& path, PackedTexts texts,

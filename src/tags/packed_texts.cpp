@@ -48,12 +48,12 @@ void PackedTexts::Append(std::u16string_view text) {
   }
   if (text.size() > 0xFFFFFFFFu - text_.size()) throw std::length_error("row texts too long");
   text_.append(text);
-  // The columns not built yet read as empty meanwhile.
-  for (std::size_t c = built_; c < size(); ++c) ends_[c] = static_cast<std::uint32_t>(text_.size());
-  ++built_;
+  ends_[built_++] = static_cast<std::uint32_t>(text_.size());
 }
 
 void PackedTexts::Finish() {
+  const auto end = static_cast<std::uint32_t>(text_.size());
+  for (std::size_t c = built_; c < size(); ++c) ends_[c] = end;
   built_ = kColumnCount;
   text_.shrink_to_fit();
 }

@@ -44,8 +44,8 @@ class PackedTexts {
 
   // Builds the texts anew, in column order: the first call after the texts
   // were complete gives column 0 and drops what they held, the 34th gives
-  // column 33; columns not given yet read as empty. Finish leaves the
-  // columns not given empty and gives back what the buffer holds spare.
+  // column 33. Until Finish only the columns given may be read; Finish
+  // leaves the others empty and gives back what the buffer holds spare.
   void Append(std::u16string_view text);
   void Finish();
   // Makes room for that many characters in all, so that a build does not

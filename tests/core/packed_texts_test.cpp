@@ -72,9 +72,10 @@ TEST(PackedTexts, AppendBuildsAnewInColumnOrder) {
   PackedTexts packed(Sample());
   packed.Append(u"name.spc");
   packed.Append(u"○");
-  // Columns not given yet read as empty while building, and after Finish.
-  EXPECT_EQ(packed[2], u"");
-  EXPECT_EQ(packed[kColFullPath], u"");
+  // The columns given can be read while building (a column's text may
+  // depend on one before it); the others are empty once finished.
+  EXPECT_EQ(packed[0], u"name.spc");
+  EXPECT_EQ(packed[1], u"○");
   packed.Finish();
   RowTexts expected;
   expected[0] = u"name.spc";
