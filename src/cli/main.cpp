@@ -10,8 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "cli/cli_support.h"
@@ -205,9 +203,6 @@ constexpr const char kExportSplUsage[] =
     "OUT was refused or could not be written, or the output could not be\n"
     "written; 2 when the command line is wrong.\n";
 
-// A list this long is formatted on two threads.
-constexpr std::size_t kRowsWorthAThread = 4096;
-
 // The line of a row as 'list' prints it.
 void AppendListLine(const PackedTexts& texts, std::string& out) {
   for (std::size_t c = 0; c < texts.size(); ++c) {
@@ -223,28 +218,11 @@ int RunList(const Args& args) {
   Loader loader(list, *cp, args.allowCountMismatch);
   for (const char* path : args.operands) loader.Load(Normalise(path));
 
-  // The second half of a long list is formatted on a thread of its own
-  // while the first half is formatted and written here.
-  const std::size_t rows = list.size();
-  std::size_t split = rows;
-  std::string tail;
-  std::thread other;
-  if (rows >= kRowsWorthAThread && std::thread::hardware_concurrency() > 1) {
-    try {
-      other = std::thread([&list, &tail, from = rows / 2, rows] {
-        tail.reserve((rows - from) * 256);
-        for (std::size_t r = from; r < rows; ++r) AppendListLine(list.row(r).texts, tail);
-      });
-      split = rows / 2;
-    } catch (const std::system_error&) {
-      // No thread to be had: all of it here.
-    }
-  }
   // Lines go out in blocks: one write per row would cost more than the row.
   std::string out;
   constexpr std::size_t kBlock = 64 * 1024;
   out.reserve(kBlock + 4096);
-  for (std::size_t r = 0; r < split; ++r) {
+  for (std::size_t r = 0; r < list.size(); ++r) {
     AppendListLine(list.row(r).texts, out);
     if (out.size() >= kBlock) {
       WriteOut(out);
@@ -252,10 +230,6 @@ int RunList(const Args& args) {
     }
   }
   WriteOut(out);
-  if (other.joinable()) {
-    other.join();
-    WriteOut(tail);
-  }
   return loader.failed() ? 1 : 0;
 }
 
