@@ -1,6 +1,7 @@
 #include "intake/open_driver.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -145,12 +146,21 @@ bool OpenPath(const fs::path& path, OpenTarget& target, bool recursive) {
       },
       ReadAhead<Classed>::kDefaultDepth, &listed);
 
+  // Each path goes once it is dealt with, so that the list's memory makes
+  // room for the rows' as the load goes on; paths a read-ahead thread still
+  // holds, or that were not taken yet, go later, in order.
+  std::deque<std::size_t> held;
   const std::size_t total = list.size();
   for (std::size_t i = 0; i < total; ++i) {
     const std::optional<FileKind> byName = KindByName(list[i]);
     Classed made = byName ? Classed{*byName, std::nullopt, std::nullopt} : ahead.Take(i);
     Deliver(list[i], made, target);
     if (!target.Progress(i + 1, total)) return false;
+    held.push_back(i);
+    while (!held.empty() && ahead.Settled(held.front())) {
+      list[held.front()] = fs::path();
+      held.pop_front();
+    }
   }
   return true;
 }

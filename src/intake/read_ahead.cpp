@@ -156,8 +156,13 @@ bool ReadAheadFiles::ClaimAndFill() {
   // before a thread was through with them.
   if (index < readerAt_.load() + kReaderMargin) return true;
   Slot& slot = slots_[index];
+  // Busy before the claim: a reader that sees the claim sees this too.
+  slot.busy.store(true);
   std::uint8_t state = kOpen;
-  if (!slot.state.compare_exchange_strong(state, kClaimed)) return true;  // the reader has it
+  if (!slot.state.compare_exchange_strong(state, kClaimed)) {
+    slot.busy.store(false);
+    return true;  // the reader has it
+  }
   Fill(index);
   state = kClaimed;
   if (!slot.state.compare_exchange_strong(state, kReady)) {
@@ -165,6 +170,7 @@ bool ReadAheadFiles::ClaimAndFill() {
     slot.source.reset();
     if (slot.prepared) DropPrepared(index);
   }
+  slot.busy.store(false);
   return true;
 }
 

@@ -68,6 +68,10 @@ class ReadAheadFiles {
     bool prepared = false;  // PrepareAhead ran: the result is kept instead
   };
   Taken TakeFile(std::size_t index);
+  // Whether paths_[index] was taken and no thread uses it any more.
+  bool Settled(std::size_t index) const {
+    return index < readerNext_ && !slots_[index].busy.load();
+  }
 
   const std::vector<std::filesystem::path>& paths_;
 
@@ -83,6 +87,9 @@ class ReadAheadFiles {
     OpenStatus status = OpenStatus::Failed;
     bool opened = false;    // false: the taker opens it
     bool prepared = false;  // PrepareAhead ran on it
+    // A thread may be using the path: from before its claim until it is
+    // through with the file, whether the reader waited for it or not.
+    std::atomic<bool> busy{false};
   };
 
   void Run();
@@ -167,6 +174,11 @@ class ReadAhead : private ReadAheadFiles {
   // Indices are taken in increasing order; files opened for indices passed
   // over are closed. A file that was not wanted, or taken out of order, is
   // opened now by the caller's thread.
+  // Whether paths[index] was taken and is used by no thread any more: from
+  // then on the caller may let the path go (a list of tens of thousands of
+  // paths is a good part of a load's memory).
+  using ReadAheadFiles::Settled;
+
   Result Take(std::size_t index) {
     Taken taken = TakeFile(index);
     if (taken.prepared) {
