@@ -376,5 +376,44 @@ TEST_F(ReadAheadTest, PassedOverAndUnwantedFilesAndEarlyEnd) {
   ReadAhead<OpenedFile> empty(none, All, regions_, AsOpened);
 }
 
+TEST_F(ReadAheadTest, APathIsSettledOnlyOnceNoThreadHoldsIt) {
+  // A load lets each path go once it is settled: a thread still looking at
+  // it then would read freed memory. Some threads stall inside the path's
+  // use, so that the reader gives up waiting for them and goes on.
+  const std::vector<fs::path> paths = MakeFiles(150);
+  const std::thread::id reader = std::this_thread::get_id();
+  std::vector<std::atomic<bool>> letGo(paths.size());
+  std::atomic<int> usedAfterLetGo{0};
+  {
+    ReadAhead<OpenedFile> ahead(
+        paths,
+        [&](const fs::path& p) {
+          const std::size_t i = static_cast<std::size_t>(&p - paths.data());
+          // Far longer than the reader waits for a thread.
+          if (i % 7 == 3 && std::this_thread::get_id() != reader)
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+          if (letGo[i].load()) ++usedAfterLetGo;
+          return true;
+        },
+        regions_, AsOpened, 8);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      EXPECT_FALSE(ahead.Settled(i)) << "not taken yet: " << i;
+      ASSERT_NE(ahead.Take(i).source, nullptr) << i;
+      if (ahead.Settled(i)) letGo[i].store(true);
+      // Now and then the reader dawdles, and the threads get ahead of it.
+      if (i % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Every path is settled once the threads are through with the list.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      while (!ahead.Settled(i) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_TRUE(ahead.Settled(i)) << i;
+    }
+  }
+  // The threads are gone: whatever they did after a path was let go counted.
+  EXPECT_EQ(usedAfterLetGo.load(), 0);
+}
+
 }  // namespace
 }  // namespace quenda
