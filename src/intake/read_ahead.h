@@ -182,22 +182,24 @@ class ReadAhead : private ReadAheadFiles {
   Result Take(std::size_t index) {
     Taken taken = TakeFile(index);
     if (taken.prepared) {
-      const std::unique_ptr<Result> result = std::move(results_[index]);
-      return std::move(*result);
+      Result result = std::move(*results_[index]);
+      results_[index].reset();
+      return result;
     }
     return prepare_(paths_[index], std::move(taken.file.source), taken.file.status);
   }
 
  private:
   void PrepareAhead(std::size_t index, OpenedFile file) override {
-    results_[index] =
-        std::make_unique<Result>(prepare_(paths_[index], std::move(file.source), file.status));
+    results_[index].emplace(prepare_(paths_[index], std::move(file.source), file.status));
   }
   void DropPrepared(std::size_t index) override { results_[index].reset(); }
 
   Prepare prepare_;
-  // Made on the threads; one pointer a path, as most paths get none.
-  std::vector<std::unique_ptr<Result>> results_;
+  // Made on the threads and taken by the reader. Kept in place rather than
+  // each in an allocation of its own: a block allocated on one thread and
+  // freed on another makes the two take turns at the allocator's lock.
+  std::vector<std::optional<Result>> results_;
 };
 
 }  // namespace quenda

@@ -4,12 +4,39 @@
 
 namespace quenda {
 
+namespace {
+
+// Column ends are 32-bit offsets.
+constexpr std::size_t kMaxTotal = 0xFFFFFFFFu;
+
+}  // namespace
+
+std::unique_ptr<char16_t[]> PackedTexts::Pack(const std::array<std::uint32_t, kColumnCount>& ends,
+                                              std::u16string_view text) {
+  // Texts that are all empty need no block.
+  if (text.empty()) return nullptr;
+  auto block = std::make_unique_for_overwrite<char16_t[]>(kEndUnits + text.size());
+  std::memcpy(block.get(), ends.data(), sizeof ends);
+  std::memcpy(block.get() + kEndUnits, text.data(), text.size() * sizeof(char16_t));
+  return block;
+}
+
 PackedTexts::PackedTexts(const RowTexts& texts) {
-  std::size_t total = 0;
-  for (const std::u16string& t : texts) total += t.size();
-  text_.reserve(total);
-  built_ = 0;
-  for (const std::u16string& t : texts) Append(t);
+  Builder builder;
+  for (const std::u16string& text : texts) builder.Append(text);
+  *this = builder.Finish();
+}
+
+PackedTexts::PackedTexts(const PackedTexts& other) {
+  if (!other.block_) return;
+  const std::size_t units = kEndUnits + other.Total();
+  block_ = std::make_unique_for_overwrite<char16_t[]>(units);
+  std::memcpy(block_.get(), other.block_.get(), units * sizeof(char16_t));
+}
+
+PackedTexts& PackedTexts::operator=(const PackedTexts& other) {
+  if (this != &other) *this = PackedTexts(other);
+  return *this;
 }
 
 RowTexts PackedTexts::Unpack() const {
@@ -25,37 +52,42 @@ const std::u16string_view PackedTexts::at(std::size_t column) const& {
 
 void PackedTexts::Set(std::size_t column, std::u16string_view text) {
   const std::u16string_view old = at(column);
-  if (text.size() > 0xFFFFFFFFu - (text_.size() - old.size()))
-    throw std::length_error("row texts too long");
-  const std::size_t from = static_cast<std::size_t>(old.data() - text_.data());
-  const auto grow = static_cast<std::int64_t>(text.size()) - static_cast<std::int64_t>(old.size());
-  // text may lie in this very buffer: copy it before the buffer changes.
-  if (text.data() >= text_.data() && text.data() < text_.data() + text_.size()) {
-    const std::u16string copy(text);
-    text_.replace(from, old.size(), copy);
-  } else {
-    text_.replace(from, old.size(), text);
+  const std::size_t total = Total();
+  if (text.size() > kMaxTotal - (total - old.size())) throw std::length_error("row texts too long");
+  // The new block is made whole before the old one goes: text may lie in it.
+  std::array<std::uint32_t, kColumnCount> ends{};
+  std::u16string joined;
+  joined.reserve(total - old.size() + text.size());
+  for (std::size_t c = 0; c < size(); ++c) {
+    joined.append(c == column ? text : (*this)[c]);
+    ends[c] = static_cast<std::uint32_t>(joined.size());
   }
-  for (std::size_t c = column; c < size(); ++c)
-    ends_[c] = static_cast<std::uint32_t>(static_cast<std::int64_t>(ends_[c]) + grow);
+  block_ = Pack(ends, joined);
 }
 
-void PackedTexts::Append(std::u16string_view text) {
-  if (built_ >= kColumnCount) {
-    // The first column of a new build: whatever was held goes.
-    text_.clear();
-    built_ = 0;
+bool PackedTexts::operator==(const PackedTexts& other) const {
+  for (std::size_t c = 0; c < size(); ++c) {
+    if ((*this)[c] != other[c]) return false;
   }
-  if (text.size() > 0xFFFFFFFFu - text_.size()) throw std::length_error("row texts too long");
+  return true;
+}
+
+void PackedTexts::Builder::Append(std::u16string_view text) {
+  if (built_ >= kColumnCount) throw std::logic_error("a row has 34 columns");
+  if (text.size() > kMaxTotal - text_.size()) throw std::length_error("row texts too long");
   text_.append(text);
   ends_[built_++] = static_cast<std::uint32_t>(text_.size());
 }
 
-void PackedTexts::Finish() {
-  const auto end = static_cast<std::uint32_t>(text_.size());
-  for (std::size_t c = built_; c < size(); ++c) ends_[c] = end;
-  built_ = kColumnCount;
-  text_.shrink_to_fit();
+PackedTexts PackedTexts::Builder::Finish() {
+  for (std::size_t c = built_; c < kColumnCount; ++c)
+    ends_[c] = static_cast<std::uint32_t>(text_.size());
+  PackedTexts packed;
+  packed.block_ = Pack(ends_, text_);
+  text_.clear();
+  ends_ = {};
+  built_ = 0;
+  return packed;
 }
 
 }  // namespace quenda

@@ -60,7 +60,7 @@ bool BlockPresent(const cID666& rec, ColumnBlock block) {
 
 // The text of column c; row holds the columns before it.
 std::u16string ColumnText(int c, const cID666& rec, const CodePage& cp,
-                          const std::filesystem::path& givenPath, const PackedTexts& row) {
+                          const std::filesystem::path& givenPath, const PackedTexts::Builder& row) {
   const ColumnInfo& col = Column(c);
   const auto number = [&] { return rec.*col.number; };
   switch (col.form) {
@@ -109,15 +109,12 @@ std::u16string ColumnText(int c, const cID666& rec, const CodePage& cp,
 
 PackedTexts RecordToRow(const cID666& rec, const CodePage& cp,
                         const std::filesystem::path& givenPath) {
-  PackedTexts row;
-  // More than most rows take; Finish gives back the rest.
-  row.Reserve(256);
+  PackedTexts::Builder row;
   for (int c = 0; c < kColumnCount; ++c) {
     row.Append(BlockPresent(rec, Column(c).block) ? ColumnText(c, rec, cp, givenPath, row)
                                                   : std::u16string());
   }
-  row.Finish();
-  return row;
+  return row.Finish();
 }
 
 std::optional<PackedTexts> BuildRow(const std::filesystem::path& path, const CodePage& cp) {

@@ -68,24 +68,47 @@ TEST(PackedTexts, SetTakesATextOfTheSameRow) {
   ExpectHolds(packed, expected);
 }
 
-TEST(PackedTexts, AppendBuildsAnewInColumnOrder) {
-  PackedTexts packed(Sample());
-  packed.Append(u"name.spc");
-  packed.Append(u"○");
+TEST(PackedTexts, ABuilderPacksTheColumnsGivenInOrder) {
+  PackedTexts::Builder builder;
+  builder.Append(u"name.spc");
+  builder.Append(u"○");
   // The columns given can be read while building (a column's text may
   // depend on one before it); the others are empty once finished.
-  EXPECT_EQ(packed[0], u"name.spc");
-  EXPECT_EQ(packed[1], u"○");
-  packed.Finish();
+  EXPECT_EQ(builder[0], u"name.spc");
+  EXPECT_EQ(builder[1], u"○");
   RowTexts expected;
   expected[0] = u"name.spc";
   expected[1] = u"○";
-  ExpectHolds(packed, expected);
+  ExpectHolds(builder.Finish(), expected);
 
-  PackedTexts again;
-  for (const std::u16string& text : Sample()) again.Append(text);
-  again.Finish();
-  EXPECT_EQ(again, PackedTexts(Sample()));
+  // The same builder again, from column 0.
+  for (const std::u16string& text : Sample()) builder.Append(text);
+  EXPECT_EQ(builder.Finish(), PackedTexts(Sample()));
+  EXPECT_THROW(
+      {
+        for (int c = 0; c <= kColumnCount; ++c) builder.Append(u"x");
+      },
+      std::logic_error);
+}
+
+TEST(PackedTexts, CopiesAreWholeAndOfTheirOwn) {
+  PackedTexts a(Sample());
+  PackedTexts b = a;
+  b.Set(4, u"changed");
+  ExpectHolds(a, Sample());
+  RowTexts changed = Sample();
+  changed[4] = u"changed";
+  ExpectHolds(b, changed);
+  b = a;
+  EXPECT_EQ(b, a);
+  // Texts all empty hold nothing, however they came to be.
+  PackedTexts emptied(RowTexts{});
+  EXPECT_EQ(emptied.HeapBytes(), 0u);
+  PackedTexts one;
+  one.Set(7, u"x");
+  one.Set(7, u"");
+  EXPECT_EQ(one, PackedTexts());
+  EXPECT_EQ(one.HeapBytes(), 0u);
 }
 
 TEST(PackedTexts, ComparesByEveryCell) {
