@@ -174,6 +174,24 @@ void ReportPeak(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(BigWindow().window->Model().size());
 }
 
+// The peak memory of a process that loads 100,000 files into the window,
+// once; run in a process of its own.
+void BM_HugeListPeak(benchmark::State& state) {
+  const fs::path& folder = SampleFolder(100000);
+  Window w;
+  for (auto _ : state) {
+    w.window->OpenPaths({folder});
+    QApplication::processEvents();
+  }
+  if (w.window->Model().size() != 100000) {
+    state.SkipWithError("not every file was loaded");
+    return;
+  }
+  state.counters["peak_MiB"] = PeakMiB();
+  state.counters["rows"] = static_cast<double>(w.window->Model().size());
+}
+BENCHMARK(BM_HugeListPeak)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Each command as the menu runs it, with the repaint it causes.
 template <typename Command>
 void RunOnBigList(benchmark::State& state, Command command) {

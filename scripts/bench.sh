@@ -2,7 +2,7 @@
 # Builds the benchmarks (Release), writes the sample folders and runs every
 # benchmark; then prints each figure with its floor or peer and the ratio.
 #
-#   QUENDA_BENCH_DIR          where the sample folders go (about 5 GB); kept
+#   QUENDA_BENCH_DIR          where the sample folders go (about 12 GB); kept
 #                             when given, else a temporary folder removed at
 #                             the end
 #   QUENDA_BENCH_BUILD        build folder (default build-bench)
@@ -32,7 +32,7 @@ fi
 export QUENDA_BENCH_DIR
 export QT_QPA_PLATFORM=offscreen QUENDA_CODEPAGE=CP932
 echo "Sample folders in $QUENDA_BENCH_DIR" >&2
-"$build/bench/quenda_bench_folders" "$QUENDA_BENCH_DIR" 5000 20000 50000 >/dev/null
+"$build/bench/quenda_bench_folders" "$QUENDA_BENCH_DIR" 5000 20000 50000 100000 >/dev/null
 
 results="$build/bench-results"
 rm -rf "$results"
@@ -110,6 +110,7 @@ run window "$gui" 'BM_CoreLoad|BM_WindowLoad' "$reps"
 # (and of its history) alone.
 run biglist "$gui" 'BM_Big(CheckAll|Invert|ScrollAndSelectAll|DeleteScattered|Clear|SortByClick)' "$reps"
 run bigundo "$gui" 'BM_Big(Undo|Redo)Fill' "$reps"
+run hugelist "$gui" 'BM_HugeListPeak' 1
 run start "$gui" 'BM_StartSideBySide' 3
 processes
 

@@ -266,6 +266,9 @@ def build(results):
     rep.limit("Peak memory with 50,000 rows",
               Value.worst([R.get(n + "/real_time", "peak_MiB", pick="max") for n in big]),
               "MiB", 100, inclusive=True)
+    rep.limit("  with 100,000 rows (a process of its own)",
+              R.get("BM_HugeListPeak/iterations:1/real_time", "peak_MiB", pick="max"), "MiB",
+              200, inclusive=True)
     rep.limit("  with a fill of all rows in the history",
               Value.worst([R.get(n + "/real_time", "peak_with_fill_MiB", pick="max")
                            for n in fills]), "MiB", 250)

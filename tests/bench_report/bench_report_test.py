@@ -60,6 +60,7 @@ MET = {
         "BM_BigSortByClick/real_time": (100, {"peak_MiB": 90}),
         "BM_BigUndoFill/real_time": (25, {"peak_MiB": 90, "peak_with_fill_MiB": 95}),
         "BM_BigRedoFill/real_time": (29, {"peak_MiB": 90, "peak_with_fill_MiB": 95}),
+        "BM_HugeListPeak/iterations:1/real_time": (800, {"peak_MiB": 150}),
         "BM_StartSideBySide/iterations:1/real_time": (
             4000, {"quenda_ms": 260, "minimal_ms": 220}),
     },
@@ -131,6 +132,7 @@ LOAD_VS_FLOOR = "Load 20,000 files, warm, vs floor"
 WINDOW = "Window load 20,000 vs the core's load of the same folder"
 CLI_VS_FLOOR = "quenda-cli list 20,000 files, whole process, vs floor program"
 CLI_VS_GME = "quenda-cli list 20,000 files, whole process, vs libgme reader (times faster)"
+PEAK_100K = "with 100,000 rows (a process of its own)"
 PEAK = "Peak memory with 50,000 rows"
 START = "Start to first paint vs minimal Qt window with a menu"
 SPREAD_NOTE = "[low–high]"
@@ -155,6 +157,9 @@ CASES = [
      {PEAK: "yes"}, ["100.0 MiB"], []),
     ("peak memory over 100 MiB", changed("gui", "BM_BigClear/real_time", peak_MiB=101), 1,
      {PEAK: "NO"}, ["101.0 MiB"], []),
+    ("peak memory with 100,000 rows over 200 MiB",
+     changed("gui", "BM_HugeListPeak/iterations:1/real_time", peak_MiB=201), 1,
+     {PEAK_100K: "NO", PEAK: "yes"}, ["201.0 MiB"], []),
     ("the core's load stopped with an error",
      changed("gui", "BM_CoreLoad/20000/real_time", "not every file was loaded"), 1,
      {WINDOW: "NO", LOAD_VS_FLOOR: "yes"},
