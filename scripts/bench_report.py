@@ -218,7 +218,7 @@ def build(results):
             rep.row("  pages left in the cache after eviction", rep.failed(resident), "", "",
                     "0", False)
         else:
-            rep.row("  pages left in the cache after eviction", f"{resident.value:.0f}", "", "",
+            rep.row("  pages left in the cache after eviction", f"{resident.value:g}", "", "",
                     "0", resident.value == 0)
 
     # Whole processes, timed by scripts/bench.sh taking turns.

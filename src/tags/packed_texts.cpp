@@ -54,15 +54,28 @@ void PackedTexts::Set(std::size_t column, std::u16string_view text) {
   const std::u16string_view old = at(column);
   const std::size_t total = Total();
   if (text.size() > kMaxTotal - (total - old.size())) throw std::length_error("row texts too long");
-  // The new block is made whole before the old one goes: text may lie in it.
-  std::array<std::uint32_t, kColumnCount> ends{};
-  std::u16string joined;
-  joined.reserve(total - old.size() + text.size());
-  for (std::size_t c = 0; c < size(); ++c) {
-    joined.append(c == column ? text : (*this)[c]);
-    ends[c] = static_cast<std::uint32_t>(joined.size());
+  const std::size_t newTotal = total - old.size() + text.size();
+  if (newTotal == 0) {
+    block_.reset();
+    return;
   }
-  block_ = Pack(ends, joined);
+  // The new block is made whole before the old one goes: text may lie in it.
+  auto block = std::make_unique_for_overwrite<char16_t[]>(kEndUnits + newTotal);
+  const auto oldEnd = [this](std::size_t c) -> std::int64_t { return block_ ? End(c) : 0; };
+  const auto from = static_cast<std::size_t>(column == 0 ? 0 : oldEnd(column - 1));
+  const auto grow = static_cast<std::int64_t>(text.size()) - static_cast<std::int64_t>(old.size());
+  for (std::size_t c = 0; c < size(); ++c) {
+    const auto end = static_cast<std::uint32_t>(c < column ? oldEnd(c) : oldEnd(c) + grow);
+    std::memcpy(block.get() + 2 * c, &end, sizeof end);
+  }
+  char16_t* chars = block.get() + kEndUnits;
+  const char16_t* oldChars = block_ ? block_.get() + kEndUnits : nullptr;
+  if (from > 0) std::memcpy(chars, oldChars, from * sizeof(char16_t));
+  if (!text.empty()) std::memcpy(chars + from, text.data(), text.size() * sizeof(char16_t));
+  const std::size_t rest = total - from - old.size();
+  if (rest > 0)
+    std::memcpy(chars + from + text.size(), oldChars + from + old.size(), rest * sizeof(char16_t));
+  block_ = std::move(block);
 }
 
 bool PackedTexts::operator==(const PackedTexts& other) const {
