@@ -170,15 +170,15 @@ class ReadAhead : private ReadAheadFiles {
   }
   ~ReadAhead() override { Stop(); }
 
-  // What prepare gives for paths[index], which must be a path of the list.
-  // Indices are taken in increasing order; files opened for indices passed
-  // over are closed. A file that was not wanted, or taken out of order, is
-  // opened now by the caller's thread.
   // Whether paths[index] was taken and is used by no thread any more: from
   // then on the caller may let the path go (a list of tens of thousands of
   // paths is a good part of a load's memory).
   using ReadAheadFiles::Settled;
 
+  // What prepare gives for paths[index], which must be a path of the list.
+  // Indices are taken in increasing order; files opened for indices passed
+  // over are closed. A file that was not wanted, or taken out of order, is
+  // opened now by the caller's thread.
   Result Take(std::size_t index) {
     Taken taken = TakeFile(index);
     if (taken.prepared) {
