@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -84,6 +85,20 @@ std::u16string Carried(int c, const RowTexts& first, const RowTexts& row, const 
   }
 }
 
+// Whether the first chunk signature the reader finds after the image opens
+// an empty chunk.
+bool FirstChunkIsEmpty(const std::vector<std::uint8_t>& file) {
+  constexpr std::size_t kImageEnd = 0x10200, kSearch = 256;
+  for (std::size_t p = 0; p <= kSearch - 5 && kImageEnd + p + 4 <= file.size(); ++p) {
+    if (std::memcmp(file.data() + kImageEnd + p, "xid6", 4) != 0) continue;
+    std::uint8_t size[4] = {};
+    for (std::size_t k = 0; k < 4 && kImageEnd + p + 4 + k < file.size(); ++k)
+      size[k] = file[kImageEnd + p + 4 + k];
+    return size[0] == 0 && size[1] == 0 && size[2] == 0 && size[3] == 0;
+  }
+  return false;
+}
+
 // What the second read must show, given the first read's row and the record
 // that was written from it.
 RowTexts ExpectedAfterWrite(const RowTexts& first, const cID666& written, const CodePage& cp) {
@@ -137,7 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RowToRecord(row, *cp, written);
     bytes = written.BuildFile(bytes);
     const RowTexts next = ReadRow(bytes, *cp);
-    const RowTexts expected = ExpectedAfterWrite(row, written, *cp);
+    RowTexts expected = ExpectedAfterWrite(row, written, *cp);
+    // A chunk left out gives way to an empty one where it would let another
+    // chunk further on be read in its place: the block reads as present, and
+    // empty.
+    if (!written.xid6_exists && FirstChunkIsEmpty(bytes)) expected[kColXid6Valid] = u"○";
     for (int column = 0; column < kColumnCount; ++column)
       if (next[column] != expected[column]) Fail(round, column, expected[column], next[column]);
     row = next;

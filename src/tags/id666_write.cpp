@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "io/safe_replace.h"
 #include "tags/id666.h"
@@ -59,6 +62,25 @@ std::int32_t StoredValue(const xid6::Item& item, const cID666& rec) {
     default:
       return first;
   }
+}
+
+// Whether the file that leaves out the chunk at original[chunkAt, rest)
+// shows another chunk signature in the window the reader searches after
+// the image: the bytes before the chunk, then those after it.
+bool ChunkWouldSurface(std::span<const std::uint8_t> original, std::size_t chunkAt,
+                       std::size_t rest) {
+  std::vector<std::uint8_t> window(original.begin() + static_cast<std::ptrdiff_t>(kImageSize),
+                                   original.begin() + static_cast<std::ptrdiff_t>(chunkAt));
+  const std::size_t more = std::min(original.size() - rest, kChunkSearchSize);
+  window.insert(window.end(), original.begin() + static_cast<std::ptrdiff_t>(rest),
+                original.begin() + static_cast<std::ptrdiff_t>(rest + more));
+  constexpr std::string_view kSignature = "xid6";
+  // As the reader searches: a signature that starts at most this far in.
+  constexpr std::size_t kLastStart = kChunkSearchSize - 5;
+  for (std::size_t p = 0; p <= kLastStart && p + kSignature.size() <= window.size(); ++p) {
+    if (std::memcmp(window.data() + p, kSignature.data(), kSignature.size()) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -229,7 +251,15 @@ std::vector<std::uint8_t> cID666::BuildFile(std::span<const std::uint8_t> origin
     rest = chunkEnd;
   }
   file.Seek(chunkAt);
-  if (xid6_exists) WriteXID6At(file, chunkAt, unparsed);
+  if (xid6_exists) {
+    WriteXID6At(file, chunkAt, unparsed);
+  } else if (rest > kImageSize && ChunkWouldSurface(original, chunkAt, rest)) {
+    // Without the old chunk, another "xid6" further on would be read as the
+    // file's chunk, with items the row never showed. An empty chunk in the
+    // old one's place keeps it hidden, and every byte after it stays.
+    static constexpr std::uint8_t kEmptyChunk[] = {'x', 'i', 'd', '6', 0, 0, 0, 0};
+    file.Write(kEmptyChunk, sizeof kEmptyChunk);
+  }
   file.Write(original.data() + rest, original.size() - rest);
   return file.Release();
 }

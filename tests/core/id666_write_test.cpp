@@ -488,6 +488,17 @@ TEST(TagWriter, KeepsEveryByteTheRecordDoesNotDescribe) {
        test::Concat({Bytes{1, 2, 3}, trailer})},
       {"chunk size beyond the file", test::Concat({Bytes{'x', 'i', 'd', '6', 0xFF, 0, 0, 0}, old}),
        true, Chunk({title})},
+      // Without its chunk the file would show the next one, with items the
+      // row never showed: an empty chunk keeps its place.
+      {"record without xid6, a second chunk behind the first",
+       test::Concat({Chunk({old}), Chunk({disc}), trailer}), false,
+       test::Concat({Chunk({}), Chunk({disc}), trailer})},
+      {"record without xid6, a signature across the chunk's place",
+       test::Concat({Bytes{'x', 'i'}, Chunk({old}), Bytes{'d', '6', 0, 0, 0, 0}}), false,
+       test::Concat({Bytes{'x', 'i'}, Chunk({}), Bytes{'d', '6', 0, 0, 0, 0}})},
+      {"record without xid6, a second chunk beyond the search",
+       test::Concat({Chunk({old}), Bytes(300, 0), Chunk({disc})}), false,
+       test::Concat({Bytes(300, 0), Chunk({disc})})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
