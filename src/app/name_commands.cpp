@@ -53,8 +53,9 @@ QString FieldHelp() {
 const NamePattern* PatternOr(const std::variant<NamePattern, PatternError>& parsed,
                              NamePreview& preview) {
   if (const auto* error = std::get_if<PatternError>(&parsed)) {
-    preview.error =
-        QStringLiteral("%1（%2 文字目）").arg(ToQString(error->message)).arg(error->position + 1);
+    preview.error = QStringLiteral("%1（%2 文字目）")
+                        .arg(ToQString(error->message))
+                        .arg(error->position + 1);
     return nullptr;
   }
   return &std::get<NamePattern>(parsed);
@@ -130,7 +131,8 @@ void TID6_MAIN::TagsFromNamesClick() {
     }
     return p;
   };
-  TID6_NAMES dialog(Context(), this, NameDirection::TagsFromNames, Presets(), FieldHelp(), preview);
+  TID6_NAMES dialog(Context(), this, NameDirection::TagsFromNames, Presets(), FieldHelp(),
+                    preview);
   dialog.move(pos());
   const std::optional<TID6_NAMES::Answer> answer = dialog.Ask();
   if (!answer) return;
@@ -138,9 +140,11 @@ void TID6_MAIN::TagsFromNamesClick() {
   const auto* pattern = std::get_if<NamePattern>(&parsed);
   if (!pattern) return;
   const std::vector<NameTags> tags = TagsFromNames(list, rows, *pattern, *codePage_);
-  history_->Do(QStringLiteral("ファイル名からタグ"), [&] { ApplyNameTags(model_->list(), tags); });
-  const auto matched =
-      std::count_if(tags.begin(), tags.end(), [](const NameTags& t) { return t.matched; });
+  history_->Do(QStringLiteral("ファイル名からタグ"),
+               [&] { ApplyNameTags(model_->list(), tags); });
+  const auto matched = std::count_if(tags.begin(), tags.end(), [](const NameTags& t) {
+    return t.matched;
+  });
   StatusBar->showMessage(QStringLiteral("%1 行のファイル名からタグを読み取りました").arg(matched));
 }
 
@@ -185,7 +189,8 @@ void TID6_MAIN::NamesFromTagsClick() {
     }
     return p;
   };
-  TID6_NAMES dialog(Context(), this, NameDirection::NamesFromTags, Presets(), FieldHelp(), preview);
+  TID6_NAMES dialog(Context(), this, NameDirection::NamesFromTags, Presets(), FieldHelp(),
+                    preview);
   dialog.move(pos());
   const std::optional<TID6_NAMES::Answer> answer = dialog.Ask();
   if (!answer || !IsValidReplacement(answer->replacement.unicode())) return;
@@ -193,10 +198,10 @@ void TID6_MAIN::NamesFromTagsClick() {
   const auto* pattern = std::get_if<NamePattern>(&parsed);
   if (!pattern) return;
   // Planned again: the files may have changed while the dialog was up.
-  std::vector<RenamePlanItem> plan =
-      PlanRenames(list, rows, *pattern, answer->replacement.unicode());
-  std::erase_if(plan,
-                [](const RenamePlanItem& item) { return item.conflict != RenameConflict::None; });
+  std::vector<RenamePlanItem> plan = PlanRenames(list, rows, *pattern, answer->replacement.unicode());
+  std::erase_if(plan, [](const RenamePlanItem& item) {
+    return item.conflict != RenameConflict::None;
+  });
   std::vector<RenameRecord> done;
   QStringList failures;
   for (const RenameOutcome& outcome : RunRenames(plan, SystemFileOps(), done)) {

@@ -30,10 +30,10 @@ void Dates(const PackedTexts& texts, std::vector<Raised>& out) {
     const std::u16string_view date = Cell(texts, column);
     if (date.empty() || ParseDate(date)) continue;
     const bool id666 = column == kColId6DumpDate;
-    out.push_back(
-        {Id::BadDate,
-         {column},
-         Text(id666 ? u"ID666" : u"xid6") + u"の作成月日" + Quoted(date) + u"は暦にない日付です"});
+    out.push_back({Id::BadDate,
+                   {column},
+                   Text(id666 ? u"ID666" : u"xid6") + u"の作成月日" + Quoted(date) +
+                       u"は暦にない日付です"});
   }
 }
 
@@ -97,17 +97,15 @@ void Pairs(const PackedTexts& texts, const CodePage& cp, std::vector<Raised>& ou
         break;
       case ColumnForm::Date:
         if (!SameDate(a, x)) {
-          out.push_back(
-              {Id::DateDiffers,
-               {pair.id666, pair.xid6},
-               u"ID666の作成月日" + Quoted(a) + u"とxid6の" + Quoted(x) + u"が異なります"});
+          out.push_back({Id::DateDiffers,
+                         {pair.id666, pair.xid6},
+                         u"ID666の作成月日" + Quoted(a) + u"とxid6の" + Quoted(x) + u"が異なります"});
         }
         break;
       case ColumnForm::EmulatorName:
-        out.push_back(
-            {Id::EmulatorDiffers,
-             {pair.id666, pair.xid6},
-             u"ID666のSPC作成元" + Quoted(a) + u"とxid6の" + Quoted(x) + u"が異なります"});
+        out.push_back({Id::EmulatorDiffers,
+                       {pair.id666, pair.xid6},
+                       u"ID666のSPC作成元" + Quoted(a) + u"とxid6の" + Quoted(x) + u"が異なります"});
         break;
       default:
         break;

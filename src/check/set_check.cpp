@@ -52,7 +52,8 @@ void Field(std::span<const FolderRow> rows, const SetField& field,
   }
   if (bestCount == 0) return;
   const auto holds = [&](const Value& v) {
-    return v.text == best || (field.id666 >= 0 && v.column == field.id666 && IsCutOf(v.text, best));
+    return v.text == best ||
+           (field.id666 >= 0 && v.column == field.id666 && IsCutOf(v.text, best));
   };
   std::size_t holding = 0;
   for (const Value& v : values) holding += holds(v) ? 1 : 0;
@@ -90,7 +91,8 @@ bool AnyXid6Length(const FolderRow& row) {
 bool Untimed(const FolderRow& row) {
   const std::u16string_view length = Cell(row, kColId6SongTime);
   if (AnyXid6Length(row)) return false;
-  return length == u"0" || (length == kRipperLength && Cell(row, kColId6FadeLength) == kRipperFade);
+  return length == u"0" ||
+         (length == kRipperLength && Cell(row, kColId6FadeLength) == kRipperFade);
 }
 
 bool Timed(const FolderRow& row) {
@@ -105,13 +107,14 @@ void DefaultLengths(std::span<const FolderRow> rows,
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (!Untimed(rows[i])) continue;
     const bool zero = Cell(rows[i], kColId6SongTime) == u"0";
-    out.push_back({i,
-                   {Id::DefaultLength,
-                    {kColId6SongTime, kColId6FadeLength},
-                    (zero ? Text(u"曲の長さが0秒です。")
-                          : Text(u"曲の長さが既定の180秒、フェードが10000ミリ秒のままです。")) +
-                        u"このフォルダのほかの" + Decimal(static_cast<std::int64_t>(timed)) +
-                        u"件には別の長さがあります"}});
+    out.push_back(
+        {i,
+         {Id::DefaultLength,
+          {kColId6SongTime, kColId6FadeLength},
+          (zero ? Text(u"曲の長さが0秒です。")
+                : Text(u"曲の長さが既定の180秒、フェードが10000ミリ秒のままです。")) +
+              u"このフォルダのほかの" + Decimal(static_cast<std::int64_t>(timed)) +
+              u"件には別の長さがあります"}});
   }
 }
 

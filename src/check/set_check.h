@@ -49,6 +49,7 @@ inline constexpr SetField kSetFields[] = {
 // A length left at 0, or at the ripper's default of 180 seconds with a fade
 // of 10000 ms, in the ID666 tag of a row whose xid6 block holds no length,
 // is told when another row of the folder has a length of its own.
-void CheckFolder(std::span<const FolderRow> rows, std::vector<std::pair<std::size_t, Raised>>& out);
+void CheckFolder(std::span<const FolderRow> rows,
+                 std::vector<std::pair<std::size_t, Raised>>& out);
 
 }  // namespace quenda::check

@@ -419,7 +419,8 @@ void TID6_EDIT::SetTabOrder() {
          B::Xid6EndM, B::Xid6EndS, B::Xid6Fade});
   order.insert(order.end(), C_XID6_channeldis.begin(), C_XID6_channeldis.end());
   items(RG_XID6_emulator);
-  boxes({B::Xid6CopyrightYear, B::Xid6OstDisc, B::Xid6OstTrack, B::Xid6OstTrackSuffix, B::Xid6Amp});
+  boxes({B::Xid6CopyrightYear, B::Xid6OstDisc, B::Xid6OstTrack, B::Xid6OstTrackSuffix,
+         B::Xid6Amp});
   order.push_back(B_XID6_CalcAmp);
   order.push_back(B_XID6_ToID666);
   order.push_back(B_XID6_ToID666OR);

@@ -69,8 +69,9 @@ std::array<std::u16string, 3> DateBoxesOf(std::u16string_view column) {
   // and day above 0) keep their numbers, so storing them gives the text back.
   const auto digits = [&](std::size_t at, std::size_t count) -> std::int32_t {
     const std::u16string_view part = column.substr(at, count);
-    const bool all =
-        std::all_of(part.begin(), part.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    const bool all = std::all_of(part.begin(), part.end(), [](char16_t c) {
+      return c >= u'0' && c <= u'9';
+    });
     return all ? IntegerOr(part, -1) : -1;
   };
   if (column.size() != 10 || column[4] != u'/' || column[7] != u'/') return {};

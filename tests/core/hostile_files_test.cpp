@@ -39,8 +39,8 @@ namespace fs = std::filesystem;
 using test::Bytes;
 using test::Cp932;
 using test::RecordingTarget;
-using test::RunUnprivileged;
 using test::SpcImage;
+using test::RunUnprivileged;
 using test::TempDir;
 
 std::vector<std::string> Relative(const std::vector<fs::path>& paths, const fs::path& root) {

@@ -155,67 +155,22 @@ QString Text(std::u16string_view text) {
 // Every Tab stop of the dialog, in the order Tab reaches them from the
 // first: each group's left column top to bottom, then its right column,
 // then the buttons below the groups. A radio group stands by its name.
-const QStringList kTabStops{"C_ID666_tagexists",
-                            "E_ID666_songtitle",
-                            "E_ID666_gametitle",
-                            "E_ID666_artist",
-                            "E_ID666_dumper",
-                            "E_ID666_dumpdate_y",
-                            "E_ID666_dumpdate_m",
-                            "E_ID666_dumpdate_d",
-                            "B_ID666_CalcDate",
-                            "E_ID666_comment",
-                            "E_ID666_songtime",
-                            "E_ID666_fadelength",
-                            "RG_ID666_emulator",
-                            "RG_ID666_tagformat",
-                            "B_ID6_ToXID6",
-                            "B_ID6_ToXID6OR",
-                            "C_XID6_tagxid6exists",
-                            "E_XID6_songtitle",
-                            "E_XID6_gametitle",
-                            "E_XID6_artist",
-                            "E_XID6_dumper",
-                            "E_XID6_dumpdate_y",
-                            "E_XID6_dumpdate_m",
-                            "E_XID6_dumpdate_d",
-                            "B_XID6_CalcDate",
-                            "E_XID6_comment",
-                            "E_XID6_osttitle",
-                            "E_XID6_publisher",
-                            "E_XID6_introduction_len_h",
-                            "E_XID6_introduction_len_m",
-                            "E_XID6_introduction_len_s",
-                            "E_XID6_loop_len_h",
-                            "E_XID6_loop_len_m",
-                            "E_XID6_loop_len_s",
-                            "E_XID6_loopcount",
-                            "E_XID6_end_len_h",
-                            "E_XID6_end_len_m",
-                            "E_XID6_end_len_s",
-                            "E_XID6_fade_len_s",
-                            "C_XID6_channeldis1",
-                            "C_XID6_channeldis2",
-                            "C_XID6_channeldis3",
-                            "C_XID6_channeldis4",
-                            "C_XID6_channeldis5",
-                            "C_XID6_channeldis6",
-                            "C_XID6_channeldis7",
-                            "C_XID6_channeldis8",
-                            "RG_XID6_emulator",
-                            "E_XID6_copyrightyear",
-                            "E_XID6_ostdisc",
-                            "E_XID6_osttrack",
-                            "E_XID6_osttrack_opt",
-                            "E_XID6_amp",
-                            "B_XID6_CalcAmp",
-                            "B_XID6_ToID666",
-                            "B_XID6_ToID666OR",
-                            "B_Write",
-                            "B_Clear",
-                            "B_Down",
-                            "B_Up",
-                            "B_Close"};
+const QStringList kTabStops{
+    "C_ID666_tagexists", "E_ID666_songtitle", "E_ID666_gametitle", "E_ID666_artist",
+    "E_ID666_dumper", "E_ID666_dumpdate_y", "E_ID666_dumpdate_m", "E_ID666_dumpdate_d",
+    "B_ID666_CalcDate", "E_ID666_comment", "E_ID666_songtime", "E_ID666_fadelength",
+    "RG_ID666_emulator", "RG_ID666_tagformat", "B_ID6_ToXID6", "B_ID6_ToXID6OR",
+    "C_XID6_tagxid6exists", "E_XID6_songtitle", "E_XID6_gametitle", "E_XID6_artist",
+    "E_XID6_dumper", "E_XID6_dumpdate_y", "E_XID6_dumpdate_m", "E_XID6_dumpdate_d",
+    "B_XID6_CalcDate", "E_XID6_comment", "E_XID6_osttitle", "E_XID6_publisher",
+    "E_XID6_introduction_len_h", "E_XID6_introduction_len_m", "E_XID6_introduction_len_s",
+    "E_XID6_loop_len_h", "E_XID6_loop_len_m", "E_XID6_loop_len_s", "E_XID6_loopcount",
+    "E_XID6_end_len_h", "E_XID6_end_len_m", "E_XID6_end_len_s", "E_XID6_fade_len_s",
+    "C_XID6_channeldis1", "C_XID6_channeldis2", "C_XID6_channeldis3", "C_XID6_channeldis4",
+    "C_XID6_channeldis5", "C_XID6_channeldis6", "C_XID6_channeldis7", "C_XID6_channeldis8",
+    "RG_XID6_emulator", "E_XID6_copyrightyear", "E_XID6_ostdisc", "E_XID6_osttrack",
+    "E_XID6_osttrack_opt", "E_XID6_amp", "B_XID6_CalcAmp", "B_XID6_ToID666", "B_XID6_ToID666OR",
+    "B_Write", "B_Clear", "B_Down", "B_Up", "B_Close"};
 
 // A control as the Tab stops name it: a radio item by its group.
 QWidget* Stop(QWidget* w) {
@@ -985,8 +940,8 @@ class EditDialogTest : public QObject {
     QTest::newRow("long loop") << QStringList{"E_XID6_loop_len_h=1", "E_XID6_loop_len_m=40",
                                               "E_XID6_loopcount=10"}
                                << QStringList{"01:00:00", "01:40:00", "16:40:00"};
-    QTest::newRow("two-hour intro")
-        << QStringList{"E_XID6_introduction_len_h=2"} << QStringList{"02:00:00"};
+    QTest::newRow("two-hour intro") << QStringList{"E_XID6_introduction_len_h=2"}
+                                    << QStringList{"02:00:00"};
     // Each length at most what a field holds, 9:19:14; their sum is not capped.
     QTest::newRow("hours are not capped")
         << QStringList{"E_XID6_introduction_len_h=99", "E_XID6_loop_len_h=99",
@@ -1053,6 +1008,7 @@ class EditDialogTest : public QObject {
                           "E_XID6_introduction_len_s=14"}));
     QCOMPARE(h.Find<QLabel>("L_XID6_totaltime")->text(), QStringLiteral("09:20:24"));
   }
+
 
   // -------------------------------------------------------------------------
   // The keyboard: Tab, the radio groups, the holds
@@ -1331,8 +1287,9 @@ class EditDialogTest : public QObject {
     QTest::newRow("100-minute loop, three times") << QStringList{"27=01:40:00", "28=3"};
     QTest::newRow("past 100 minutes") << QStringList{"29=01:40:01"};
     QTest::newRow("longest a field holds") << QStringList{"26=09:19:14", "29=05:00:00"};
-    QTest::newRow("dates and lengths") << QStringList{
-        "7=2019/13/45", "18=2020/02/31", "26=03:00:00", "27=02:30:15", "28=2", "29=01:59:59"};
+    QTest::newRow("dates and lengths")
+        << QStringList{"7=2019/13/45", "18=2020/02/31", "26=03:00:00", "27=02:30:15", "28=2",
+                       "29=01:59:59"};
   }
   void steppingDownAndUpKeepsTheTextsOfARow() {
     QFETCH(QStringList, cells);

@@ -133,10 +133,8 @@ class ListHistoryTest : public QObject {
 
     // Over the bound, the outside step is forgotten with what it holds and
     // can no longer be undone.
-    history.Push(
-        QStringLiteral("big"), [&] { calls << QStringLiteral("big undo"); }, [] {}, 2000);
-    history.Do(QStringLiteral("edit 2"),
-               [&] { model.list().SetText(0, kColId6SongTitle, u"two"); });
+    history.Push(QStringLiteral("big"), [&] { calls << QStringLiteral("big undo"); }, [] {}, 2000);
+    history.Do(QStringLiteral("edit 2"), [&] { model.list().SetText(0, kColId6SongTitle, u"two"); });
     history.Undo();
     QVERIFY(!history.CanUndo());
     QVERIFY(!calls.contains(QStringLiteral("big undo")));

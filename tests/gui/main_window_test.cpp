@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QMap>
 #include <QMenu>
@@ -23,10 +23,10 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "components/list_history.h"
-#include "components/qt_text.h"
 #include "components/shoperation.h"
 #include "components/tag_list_model.h"
 #include "dialogs/find_dialog.h"
+#include "components/qt_text.h"
 #include "gui_support.h"
 #include "io/journal.h"
 #include "spc_image.h"
@@ -138,22 +138,21 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QStringList>("items");
     QTest::newRow("S_File") << "S_File"
                             << "ファイル(&F)"
-                            << QStringList{"S_Open", "S_OpenFolder", "N_01", "S_Write",
-                                           "S_Save", "Extract",      "N_02", "S_Exit"};
+                            << QStringList{"S_Open", "S_OpenFolder", "N_01",  "S_Write",
+                                           "S_Save", "Extract",      "N_02",  "S_Exit"};
     QTest::newRow("S_Write") << "S_Write"
                              << "ID666書き込み"
                              << QStringList{"S_WriteNowPos", "S_WriteCheckAll", "S_WriteAll"};
     QTest::newRow("S_Save") << "S_Save"
                             << "ファイル出力" << QStringList{"S_SaveCSV", "S_SaveSPL", "S_SaveFRM"};
-    QTest::newRow("S_Edit") << "S_Edit"
-                            << "編集(&L)"
-                            << QStringList{"Undo",          "Redo",          "N_Undo",
-                                           "S_ID666Edit",   "S_ID666Fill",   "S_Exec",
-                                           "Find",          "N_Sets",        "Check",
-                                           "TagsFromNames", "NamesFromTags", "N_03",
-                                           "S_CheckAll",    "S_UnCheckAll",  "S_ReverseCheckAll",
-                                           "N_04",          "S_Delete",      "N_05",
-                                           "S_DeleteAll"};
+    QTest::newRow("S_Edit")
+        << "S_Edit"
+        << "編集(&L)"
+        << QStringList{
+               "Undo",          "Redo",          "N_Undo",     "S_ID666Edit",  "S_ID666Fill",
+               "S_Exec",        "Find",          "N_Sets",     "Check",        "TagsFromNames",
+               "NamesFromTags", "N_03",          "S_CheckAll", "S_UnCheckAll", "S_ReverseCheckAll",
+               "N_04",          "S_Delete",      "N_05",       "S_DeleteAll"};
     QTest::newRow("S_Setting") << "S_Setting"
                                << "設定(&S)"
                                << QStringList{"S_Top", "S_DirRecursive", "S_DarkMode",
@@ -1108,8 +1107,8 @@ class MainWindowTest : public QObject {
                             << "bin/README.TXT";
     QTest::newRow("installed") << QStringList{"share/doc/quenda/README.TXT"}
                                << "share/doc/quenda/README.TXT";
-    QTest::newRow("a folder of the name is none")
-        << QStringList{"bin/README.TXT/x"} << "bin/README.TXT";
+    QTest::newRow("a folder of the name is none") << QStringList{"bin/README.TXT/x"}
+                                                  << "bin/README.TXT";
     QTest::newRow("nowhere") << QStringList{} << "bin/README.TXT";
   }
   void helpFindsItsTextsWhereTheyWereInstalled() {
