@@ -2,10 +2,11 @@
 // memory and read again, three times. Nothing may crash; each read must show,
 // in every column, what the file formats can hold of the row before it; and
 // after two writes the row texts no longer change.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -88,15 +89,16 @@ std::u16string Carried(int c, const RowTexts& first, const RowTexts& row, const 
 // Whether the first chunk signature the reader finds after the image opens
 // an empty chunk.
 bool FirstChunkIsEmpty(const std::vector<std::uint8_t>& file) {
-  constexpr std::size_t kImageEnd = 0x10200, kSearch = 256;
-  for (std::size_t p = 0; p <= kSearch - 5 && kImageEnd + p + 4 <= file.size(); ++p) {
-    if (std::memcmp(file.data() + kImageEnd + p, "xid6", 4) != 0) continue;
-    std::uint8_t size[4] = {};
-    for (std::size_t k = 0; k < 4 && kImageEnd + p + 4 + k < file.size(); ++k)
-      size[k] = file[kImageEnd + p + 4 + k];
-    return size[0] == 0 && size[1] == 0 && size[2] == 0 && size[3] == 0;
+  if (file.size() <= kImageSize) return false;
+  const std::span<const std::uint8_t> after(file.data() + kImageSize, file.size() - kImageSize);
+  const std::optional<std::size_t> p = FindXid6Signature(after);
+  if (!p) return false;
+  // The size field reads zeros past the search window, as the reader's does.
+  const std::size_t held = std::min(after.size(), kChunkSearchSize);
+  for (std::size_t k = *p + 4; k < *p + 8; ++k) {
+    if (k < held && after[k] != 0) return false;
   }
-  return false;
+  return true;
 }
 
 // What the second read must show, given the first read's row and the record

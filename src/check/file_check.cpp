@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,7 @@
 
 #include "check/texts.h"
 #include "tags/columns.h"
+#include "tags/id666.h"
 #include "tags/xid6_items.h"
 #include "text/format.h"
 #include "text/parse.h"
@@ -152,21 +155,15 @@ class FileCheck {
   void Tail() {
     const std::size_t held = b_.size() - kImageSize;
     const std::uint64_t tail = size_ - kImageSize;
-    // Where the reader finds "xid6": within its search window, wholly in the file.
-    std::size_t p = 0;
-    bool found = false;
-    for (; p + 4 <= std::min(held, kChunkSearchSize - 1); ++p) {
-      if (std::memcmp(b_.data() + kImageSize + p, "xid6", 4) == 0) {
-        found = true;
-        break;
-      }
-    }
+    const std::optional<std::size_t> found =
+        FindXid6Signature(std::span(b_.data() + kImageSize, held));
     if (!found) {
       Raise(Id::ExtraBytes, {},
             u"サウンドイメージの後に" + Decimal(static_cast<std::int64_t>(tail)) +
                 u"バイトありますが、xid6チャンクではありません");
       return;
     }
+    const std::size_t p = *found;
     if (p > 0) {
       Raise(Id::ExtraBytes, {},
             u"xid6チャンクの前に" + Decimal(static_cast<std::int64_t>(p)) +

@@ -80,16 +80,11 @@ void Deliver(const fs::path& path, Classed& made, OpenTarget& target) {
   }
 }
 
-constexpr fs::path::value_type kJournalEnd[] = {'.', 'j', 'o', 'u', 'r', 'n', 'a', 'l', 0};
-
 // Completes the journals that interrupted in-place writes left in the
 // folders listed, so that their files are read wholly old or wholly new.
 void RecoverJournalsIn(const std::vector<fs::path>& list, OpenTarget& target) {
   std::vector<fs::path> folders;
   for (const fs::path& p : list) {
-    // The name's end first: taking each path apart costs a folder of
-    // thousands of files more than the rest of this.
-    if (!p.native().ends_with(kJournalEnd)) continue;
     if (!IsRewriteTempName(p.filename()) || p.extension() != ".journal") continue;
     if (std::find(folders.begin(), folders.end(), p.parent_path()) == folders.end())
       folders.push_back(p.parent_path());

@@ -27,6 +27,11 @@ inline constexpr std::size_t kSpcMagicLength = 11;
 inline constexpr std::size_t kHeaderSize = 256;
 inline constexpr std::size_t kChunkSearchSize = 256;
 
+// Where the reader finds the xid6 chunk in afterImage, the bytes that follow
+// the sound image: the offset of the first "xid6" that starts within the
+// search window and lies wholly in the bytes given; nullopt for none.
+std::optional<std::size_t> FindXid6Signature(std::span<const std::uint8_t> afterImage);
+
 // Number of entries of cID666::typeNames.
 inline constexpr int kTypeNameCount = 12;
 // Entries 0 to 8 are emulator names; 9 + tag format is the tag-format name.

@@ -148,16 +148,23 @@ bool cID666::ReadID666(ByteSource& source) {
   return true;
 }
 
+std::optional<std::size_t> FindXid6Signature(std::span<const std::uint8_t> afterImage) {
+  // A signature may start at most this far in.
+  constexpr std::size_t kLastStart = kChunkSearchSize - 5;
+  for (std::size_t p = 0; p <= kLastStart && p + 4 <= afterImage.size(); ++p) {
+    if (std::memcmp(afterImage.data() + p, "xid6", 4) == 0) return p;
+  }
+  return std::nullopt;
+}
+
 bool cID666::ReadXID6(ByteSource& source) {
   // The search window; the size field of a chunk found near its end reads
   // zeros for the bytes past the window.
   std::uint8_t window[kChunkSearchSize + 4] = {};
   const std::size_t got = source.ReadAt(kImageSize, std::span(window, kChunkSearchSize));
-  std::size_t p = 0;
-  for (;; ++p) {
-    if (p > kChunkSearchSize - 5) return false;
-    if (std::memcmp(window + p, "xid6", 4) == 0) break;
-  }
+  const std::optional<std::size_t> found = FindXid6Signature(std::span(window, got));
+  if (!found) return false;
+  const std::size_t p = *found;
   const std::uint64_t n = GetLE32(window, p + 4);
   const std::size_t e = static_cast<std::size_t>(std::min<std::uint64_t>(n + 8, kMaxChunkEnd));
 

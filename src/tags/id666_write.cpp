@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "io/safe_replace.h"
@@ -74,13 +73,7 @@ bool ChunkWouldSurface(std::span<const std::uint8_t> original, std::size_t chunk
   const std::size_t more = std::min(original.size() - rest, kChunkSearchSize);
   window.insert(window.end(), original.begin() + static_cast<std::ptrdiff_t>(rest),
                 original.begin() + static_cast<std::ptrdiff_t>(rest + more));
-  constexpr std::string_view kSignature = "xid6";
-  // As the reader searches: a signature that starts at most this far in.
-  constexpr std::size_t kLastStart = kChunkSearchSize - 5;
-  for (std::size_t p = 0; p <= kLastStart && p + kSignature.size() <= window.size(); ++p) {
-    if (std::memcmp(window.data() + p, kSignature.data(), kSignature.size()) == 0) return true;
-  }
-  return false;
+  return FindXid6Signature(window).has_value();
 }
 
 }  // namespace
